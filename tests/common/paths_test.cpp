@@ -7,6 +7,8 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 
+#include <dlfcn.h>
+
 using testing_support::TempFolder;
 using testing_support::WriteBytes;
 
@@ -17,6 +19,17 @@ TEST(Paths, ExecutableFolderIsTheProgramsFolderWithASeparator)
     const QString folder = common::ExecutableFolder();
     EXPECT_TRUE(folder.endsWith(u'/'));
     EXPECT_EQ(QFileInfo(folder).canonicalFilePath(), QFileInfo(QCoreApplication::applicationDirPath()).canonicalFilePath());
+}
+
+TEST(Paths, ExecutableFolderFromInsideAPluginIsTheHostsFolder)
+{
+    void* plugin = dlopen(FOLDER_PROBE, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(plugin, nullptr) << dlerror();
+    using Probe = const char* (*)();
+    auto probe = reinterpret_cast<Probe>(dlsym(plugin, "ProbeExecutableFolder"));
+    ASSERT_NE(probe, nullptr) << dlerror();
+    EXPECT_EQ(QString::fromUtf8(probe()), common::ExecutableFolder());
+    dlclose(plugin);
 }
 
 TEST(Paths, TrailingSeparatorIsAddedOnce)
