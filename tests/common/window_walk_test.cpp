@@ -203,25 +203,31 @@ INSTANTIATE_TEST_SUITE_P(Deliverables, WindowWalkTest,
                                            ProfileCase{"Users", text_profiles::kUsers, kUsers}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(WindowWalk, WithoutACatalogueNothingChanges)
+// Walks a fresh design window with catalogueLines loaded (none: no catalogue at all) and expects
+// every text as designed.
+void ExpectNothingTranslated(const char* catalogueLines)
 {
+    TempFolder folder;
     FreeInterfaceTexts();
+    if (catalogueLines) {
+        WriteBytes(folder.File("Editor.res"), catalogueLines);
+        LoadInterfaceTexts(text_profiles::kHtml, folder.Path());
+    }
     DesignWindow design;
     TranslateComponent(design.window.get());
+    FreeInterfaceTexts();
     for (const WalkCase& c : kCases)
         EXPECT_EQ(c.read(design), c.designed) << c.what;
 }
 
+TEST(WindowWalk, WithoutACatalogueNothingChanges)
+{
+    ExpectNothingTranslated(nullptr);
+}
+
 TEST(WindowWalk, ACatalogueWithoutMatchesChangesNothing)
 {
-    TempFolder folder;
-    WriteBytes(folder.File("Editor.res"), "Unrelated=Text\n");
-    LoadInterfaceTexts(text_profiles::kHtml, folder.Path());
-    DesignWindow design;
-    TranslateComponent(design.window.get());
-    FreeInterfaceTexts();
-    for (const WalkCase& c : kCases)
-        EXPECT_EQ(c.read(design), c.designed) << c.what;
+    ExpectNothingTranslated("Unrelated=Text\n");
 }
 
 TEST(WindowWalk, ComboBoxEntriesChangeWithoutChangeSignalsAndKeepTheSelection)
