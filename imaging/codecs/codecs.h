@@ -1,0 +1,69 @@
+#pragma once
+
+// Every image codec: a reader takes a file's bytes and returns the picture with the alpha the file
+// gives it (composing onto black is the registry's business); a writer returns the encoded file.
+// Readers throw Error with their format's failure text and never read outside the bytes given;
+// they check a picture's size with CheckImageSize before allocating it.
+
+#include "imaging/image.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace imaging {
+
+using Bytes = std::vector<std::uint8_t>;
+using ByteSpan = std::span<const std::uint8_t>;
+
+// Windows bitmap: every standard variant. 32-bit pixels keep their fourth byte as alpha; every
+// other depth gives alpha 255.
+Image ReadBmp(ByteSpan file);
+// 40-byte information header, 32 bits per pixel, uncompressed, rows bottom-up, alpha as the
+// fourth byte.
+Bytes WriteBmp(const Image& image);
+
+// Windows icon: the entry with the most pixels, then the most colours. Transparent parts get alpha 0.
+Image ReadIco(ByteSpan file);
+
+// JPEG at full size.
+Image ReadJpeg(ByteSpan file);
+// Baseline JFIF, 24-bit colour, quality 90; the same image always gives the same bytes.
+Bytes WriteJpeg(const Image& image);
+
+// GIF: the first image, on its logical screen; transparent pixels get alpha 0.
+Image ReadGif(ByteSpan file);
+// One image with the 216-colour palette, every pixel reduced without dithering, LZW-compressed.
+Bytes WriteGif(const Image& image);
+// The palette entry a pixel takes in a written GIF: 36 x red level + 6 x green level + blue level,
+// each level (value + 3) div 51.
+int GifPaletteIndex(Pixel pixel);
+
+// PNG: every colour type and bit depth, interlaced or not, with transparency as alpha.
+Image ReadPng(ByteSpan file);
+// Colour type 2, 8 bits per sample, not interlaced; chunks IHDR, IDAT, IEND only.
+Bytes WritePng(const Image& image);
+
+// TIFF: the first directory; see the reader for what is accepted.
+Image ReadTiff(ByteSpan file);
+// Baseline, little-endian, uncompressed chunky RGB, 8 bits per sample, one strip.
+Bytes WriteTiff(const Image& image);
+
+// Truevision TGA: types 1, 2, 3, 9, 10, 11.
+Image ReadTga(ByteSpan file);
+// Type 2, 24 bits per pixel, rows top-down.
+Bytes WriteTga(const Image& image);
+
+// ZSoft PCX version 5: 24-bit as three planes or 256 colours in one plane.
+Image ReadPcx(ByteSpan file);
+// Version 5, run-length encoded, three 8-bit planes per line, bytes per line equal to the width.
+Bytes WritePcx(const Image& image);
+
+// Kodak Photo CD: the Base image, 768 x 512, or 512 x 768 when portrait.
+Image ReadPcd(ByteSpan file);
+
+// Windows metafile and enhanced metafile: not read yet; they fail with a clear error.
+Image ReadWmf(ByteSpan file);
+Image ReadEmf(ByteSpan file);
+
+}  // namespace imaging

@@ -1,0 +1,24 @@
+#pragma once
+
+// File access of the image core: bounded reads and atomic replacement. Qt-free.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace imaging {
+
+// No image file the editor accepts comes near this size; larger files are refused unread.
+inline constexpr std::uint64_t kMaxImageFileBytes = std::uint64_t(2) << 30;
+
+// The whole content of a regular file. Throws Error naming the file when it cannot be read, is not
+// a regular file or is larger than maxBytes.
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t maxBytes = kMaxImageFileBytes);
+
+// Writes bytes to a new file beside path and renames it over path, keeping an existing file's
+// permissions. Throws Error "Cannot create file %s" (with the path) when it cannot; path is then
+// unchanged and no temporary file is left behind.
+void ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes);
+
+}  // namespace imaging

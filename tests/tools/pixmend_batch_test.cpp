@@ -1,0 +1,3 @@
+#include "support/image_compare.h"
+
+#include <gtest/gtest.h>
