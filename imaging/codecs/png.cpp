@@ -1,9 +1,244 @@
+// PNG through libpng. libpng reports errors by longjmp, so everything that calls into it lives in
+// small functions with plain locals (PngReadHeader, PngReadPixels, PngWritePixels): they set the
+// jump point themselves, and a failure comes back to them as a false return with the library's
+// message copied into a plain buffer. Only then, in ordinary C++ code, is imaging::Error thrown,
+// after the library structures have been released. No C++ exception ever crosses a libpng frame.
+
 #include "imaging/codecs/codecs.h"
 #include "imaging/error.h"
 
-namespace imaging {
+#include <png.h>
 
-Image ReadPng(ByteSpan) { throw Error("not written yet"); }
-Bytes WritePng(const Image&) { throw Error("not written yet"); }
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace imaging {
+namespace {
+
+constexpr std::size_t kMessageSize = 256;
+
+void CopyMessage(char* buffer, const char* message)
+{
+    std::strncpy(buffer, message ? message : "unknown error", kMessageSize - 1);
+    buffer[kMessageSize - 1] = '\0';
+}
+
+// The error pointer given to libpng is the message buffer of the read or write state.
+[[noreturn]] void PngFail(png_structp png, png_const_charp message)
+{
+    CopyMessage(static_cast<char*>(png_get_error_ptr(png)), message);
+    png_longjmp(png, 1);
+}
+
+// Warnings (unknown chunks, bad ancillary data libpng chooses to skip) are not the user's business.
+void PngIgnoreWarning(png_structp, png_const_charp) {}
+
+// ----------------------------------------------------------------------------------------------
+// Reading
+
+struct PngReadState {
+    png_structp png;
+    png_infop info;
+    const png_byte* data;
+    std::size_t size;
+    std::size_t position;
+    png_uint_32 width;
+    png_uint_32 height;
+    std::size_t rowBytes;
+    char message[kMessageSize];
+};
+
+void PngReadFromMemory(png_structp png, png_bytep out, std::size_t length)
+{
+    auto* state = static_cast<PngReadState*>(png_get_io_ptr(png));
+    if (length > state->size - state->position)
+        png_error(png, "Unexpected end of file");
+    std::memcpy(out, state->data + state->position, length);
+    state->position += length;
+}
+
+// Reads the chunks up to the first IDAT and sets up the conversion of every colour type and bit
+// depth to 8-bit B, G, R, A in memory, which is a Pixel on a little-endian machine.
+bool PngReadHeader(PngReadState* state)
+{
+    png_structp png = state->png;
+    png_infop info = state->info;
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+
+    // libpng's own default limit is a million pixels a side; the picture's size is judged by
+    // CheckImageSize instead, which gives the user the "Picture too large" text.
+    png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
+    // A damaged chunk of any kind fails the read instead of being skipped with a warning.
+    png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
+    png_set_read_fn(png, state, PngReadFromMemory);
+    png_read_info(png, info);
+
+    const int colorType = png_get_color_type(png, info);
+    const int bitDepth = png_get_bit_depth(png, info);
+    // Scaling (value x 255 / 65535, rounded) rather than dropping the low byte keeps 16-bit values
+    // that are not multiples of 257 as close as 8 bits allow.
+    if (bitDepth == 16)
+        png_set_scale_16(png);
+    if (colorType == PNG_COLOR_TYPE_PALETTE)
+        png_set_palette_to_rgb(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8)
+        png_set_expand_gray_1_2_4_to_8(png);
+    const bool hasTrns = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    if (hasTrns)
+        png_set_tRNS_to_alpha(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY || colorType == PNG_COLOR_TYPE_GRAY_ALPHA)
+        png_set_gray_to_rgb(png);
+    png_set_bgr(png);
+    if (!hasTrns && (colorType & PNG_COLOR_MASK_ALPHA) == 0)
+        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+
+    state->width = png_get_image_width(png, info);
+    state->height = png_get_image_height(png, info);
+    state->rowBytes = png_get_rowbytes(png, info);
+    return true;
+}
+
+bool PngReadPixels(PngReadState* state, png_bytepp rows)
+{
+    if (setjmp(png_jmpbuf(state->png)))
+        return false;
+    png_read_image(state->png, rows);
+    // Reads up to IEND, so a file cut after the pixel data, or damaged there, is noticed too.
+    png_read_end(state->png, nullptr);
+    return true;
+}
+
+struct PngReadGuard {
+    PngReadState* state;
+    ~PngReadGuard() { png_destroy_read_struct(&state->png, &state->info, nullptr); }
+};
+
+// ----------------------------------------------------------------------------------------------
+// Writing
+
+struct PngWriteState {
+    png_structp png;
+    png_infop info;
+    const Image* image;
+    png_bytep output;  // malloc'd, grown by PngWriteToMemory
+    std::size_t size;
+    std::size_t capacity;
+    char message[kMessageSize];
+};
+
+void PngWriteToMemory(png_structp png, png_bytep data, std::size_t length)
+{
+    auto* state = static_cast<PngWriteState*>(png_get_io_ptr(png));
+    if (length > state->capacity - state->size) {
+        std::size_t capacity = state->capacity * 2;
+        if (capacity < state->size + length)
+            capacity = state->size + length;
+        auto* grown = static_cast<png_bytep>(std::realloc(state->output, capacity));
+        if (!grown)
+            png_error(png, "Out of memory");
+        state->output = grown;
+        state->capacity = capacity;
+    }
+    std::memcpy(state->output + state->size, data, length);
+    state->size += length;
+}
+
+void PngFlushNothing(png_structp) {}
+
+bool PngWritePixels(PngWriteState* state)
+{
+    png_structp png = state->png;
+    png_infop info = state->info;
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+
+    const Image& image = *state->image;
+    png_set_write_fn(png, state, PngWriteToMemory, PngFlushNothing);
+    // Level 6 with every filter tried on each row is what most tools write by default; on
+    // photographs it costs little more time than lower levels for clearly smaller files.
+    png_set_compression_level(png, 6);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
+    // Large IDAT chunks: fewer chunk headers and CRC runs for big pictures.
+    png_set_compression_buffer_size(png, 1 << 18);
+    png_set_IHDR(png, info, png_uint_32(image.Width()), png_uint_32(image.Height()), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_write_info(png, info);
+    // The rows go straight from the pixel buffer: libpng swaps B and R and drops the alpha byte.
+    png_set_bgr(png);
+    png_set_filler(png, 0, PNG_FILLER_AFTER);
+    for (int y = 0; y < image.Height(); ++y)
+        png_write_row(png, reinterpret_cast<png_const_bytep>(image.Row(y)));
+    png_write_end(png, nullptr);
+    return true;
+}
+
+struct PngWriteGuard {
+    PngWriteState* state;
+    ~PngWriteGuard()
+    {
+        png_destroy_write_struct(&state->png, &state->info);
+        std::free(state->output);
+    }
+};
+
+}  // namespace
+
+Image ReadPng(ByteSpan file)
+{
+    PngReadState state{};
+    state.data = file.data();
+    state.size = file.size();
+    state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, state.message, PngFail, PngIgnoreWarning);
+    if (!state.png)
+        throw Error("PNG: Out of memory");
+    PngReadGuard guard{&state};
+    state.info = png_create_info_struct(state.png);
+    if (!state.info)
+        throw Error("PNG: Out of memory");
+
+    if (!PngReadHeader(&state))
+        throw Error(std::string("PNG: ") + state.message);
+    CheckImageSize(state.width, state.height);
+    if (state.rowBytes != std::size_t(state.width) * sizeof(Pixel))
+        throw Error("PNG: Unsupported pixel layout");
+
+    Image image(int(state.width), int(state.height));
+    std::vector<png_bytep> rows(state.height);
+    for (int y = 0; y < image.Height(); ++y)
+        rows[std::size_t(y)] = reinterpret_cast<png_bytep>(image.Row(y));
+    if (!PngReadPixels(&state, rows.data()))
+        throw Error(std::string("PNG: ") + state.message);
+    return image;
+}
+
+Bytes WritePng(const Image& image)
+{
+    if (image.Empty())
+        throw Error("PNG: The picture is empty");
+    PngWriteState state{};
+    state.image = &image;
+    state.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, state.message, PngFail, PngIgnoreWarning);
+    if (!state.png)
+        throw Error("PNG: Out of memory");
+    PngWriteGuard guard{&state};
+    state.info = png_create_info_struct(state.png);
+    if (!state.info)
+        throw Error("PNG: Out of memory");
+    // A first guess of the compressed size saves most of the regrowing of the output buffer.
+    state.capacity = image.PixelCount() + 4096;
+    state.output = static_cast<png_bytep>(std::malloc(state.capacity));
+    if (!state.output)
+        throw Error("PNG: Out of memory");
+
+    if (!PngWritePixels(&state))
+        throw Error(std::string("PNG: ") + state.message);
+    return Bytes(state.output, state.output + state.size);
+}
 
 }  // namespace imaging
