@@ -13,7 +13,7 @@ namespace {
 
 [[noreturn]] void FailToOpen(const QString& path, const QString& reason)
 {
-    throw Error(FormatText(TranslateText(QStringLiteral("Cannot open file \"%s\". %s")), {path, reason}));
+    throw Error(FormatText(TranslateText(QStringLiteral("Cannot open file %s")), {path}) + QStringLiteral(". ") + reason);
 }
 
 }  // namespace
@@ -41,31 +41,40 @@ QByteArray ReadFileBytes(const QString& path, qint64 maxBytes)
     return bytes;
 }
 
-QStringList SplitTextLines(QByteArrayView bytes)
+QList<QByteArray> SplitByteLines(QByteArrayView bytes)
 {
     const qsizetype nul = bytes.indexOf('\0');
     if (nul >= 0)
         bytes = bytes.first(nul);
 
-    // Decoding keeps a leading byte-order mark as a character: these files are not meant to have
-    // one, and one that is there must not silently change what the first line says.
-    QStringDecoder decoder(QStringConverter::System, QStringConverter::Flag::ConvertInitialBom);
-    const QString text = decoder.decode(bytes);
-
-    QStringList lines;
+    QList<QByteArray> lines;
     qsizetype start = 0;
-    const qsizetype size = text.size();
+    const qsizetype size = bytes.size();
     for (qsizetype i = 0; i < size; ++i) {
-        const QChar c = text[i];
-        if (c != u'\r' && c != u'\n')
+        const char c = bytes[i];
+        if (c != '\r' && c != '\n')
             continue;
-        lines.append(text.sliced(start, i - start));
-        if (c == u'\r' && i + 1 < size && text[i + 1] == u'\n')
+        lines.append(bytes.sliced(start, i - start).toByteArray());
+        if (c == '\r' && i + 1 < size && bytes[i + 1] == '\n')
             ++i;
         start = i + 1;
     }
     if (start < size)
-        lines.append(text.sliced(start));
+        lines.append(bytes.sliced(start).toByteArray());
+    return lines;
+}
+
+QStringList SplitTextLines(QByteArrayView bytes)
+{
+    // Decoding keeps a leading byte-order mark as a character: these files are not meant to have
+    // one, and one that is there must not silently change what the first line says.
+    const QList<QByteArray> byteLines = SplitByteLines(bytes);
+    QStringList lines;
+    lines.reserve(byteLines.size());
+    for (const QByteArray& line : byteLines) {
+        QStringDecoder decoder(QStringConverter::System, QStringConverter::Flag::ConvertInitialBom);
+        lines.append(decoder.decode(line));
+    }
     return lines;
 }
 
@@ -76,24 +85,38 @@ QStringList ReadTextLines(const QString& path, qint64 maxBytes)
 
 QByteArray JoinTextLines(const QStringList& lines)
 {
+    QList<QByteArray> byteLines;
+    byteLines.reserve(lines.size());
+    for (const QString& line : lines)
+        byteLines.append(line.toLocal8Bit());
+    return JoinByteLines(byteLines);
+}
+
+QByteArray JoinByteLines(const QList<QByteArray>& lines)
+{
     QByteArray bytes;
-    for (const QString& line : lines) {
-        bytes += line.toLocal8Bit();
+    for (const QByteArray& line : lines) {
+        bytes += line;
         bytes += "\r\n";
     }
     return bytes;
 }
 
-void WriteFileAtomically(const QString& path, QByteArrayView bytes)
+void WriteFileAtomically(const QString& path, QByteArrayView bytes, QFileDevice::Permissions newFilePermissions)
 {
     QSaveFile file(path);
     const auto fail = [&] {
-        throw Error(FormatText(TranslateText(QStringLiteral("Cannot create file \"%s\". %s")),
-                               {path, file.errorString()}));
+        throw Error(FormatText(TranslateText(QStringLiteral("Cannot create file %s")), {path}) + QStringLiteral(". ") +
+                    file.errorString());
     };
+    const bool existed = QFileInfo::exists(path);
     if (!file.open(QIODevice::WriteOnly))
         fail();
-    if (file.write(bytes.data(), bytes.size()) != bytes.size())
+    if (!existed && newFilePermissions && !file.setPermissions(newFilePermissions))
+        fail();
+    // QSaveFile buffers; a write that fails only when the buffer is flushed at commit would
+    // otherwise go unnoticed and the short file would replace the good one. So flush and check.
+    if (file.write(bytes.data(), bytes.size()) != bytes.size() || !file.flush())
         fail();
     if (!file.commit())
         fail();
@@ -101,7 +124,7 @@ void WriteFileAtomically(const QString& path, QByteArrayView bytes)
 
 void WriteTextLines(const QString& path, const QStringList& lines)
 {
-    WriteFileAtomically(path, JoinTextLines(lines));
+    WriteFileAtomically(path, JoinTextLines(lines), {});
 }
 
 }  // namespace common

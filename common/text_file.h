@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QFileDevice>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -13,9 +15,14 @@ namespace common {
 // comes near it, and it keeps a damaged or foreign file from exhausting memory.
 inline constexpr qint64 kMaxTextFileBytes = 64 * 1024 * 1024;
 
-// The whole content of a regular file. Throws Error when the file cannot be opened or read, is not
-// a regular file (a folder, a pipe, a device) or is larger than maxBytes.
+// The whole content of a regular file. Throws Error "Cannot open file %s" (followed by the reason)
+// when the file cannot be opened or read, is not a regular file (a folder, a pipe, a device) or is
+// larger than maxBytes.
 QByteArray ReadFileBytes(const QString& path, qint64 maxBytes = kMaxTextFileBytes);
+
+// The lines of 8-bit text as bytes: CR LF, LF and CR each end a line, the last line needs no line
+// end, a NUL byte ends the text. For files whose unchanged lines must be written back byte for byte.
+QList<QByteArray> SplitByteLines(QByteArrayView bytes);
 
 // 8-bit text in the locale's encoding as lines: CR LF, LF and CR each end a line, the last line
 // needs no line end, a NUL byte ends the text. A byte-order mark is not recognised; it stays part
@@ -28,10 +35,14 @@ QStringList ReadTextLines(const QString& path, qint64 maxBytes = kMaxTextFileByt
 // Each line in the locale's encoding followed by CR LF; no lines give no bytes.
 QByteArray JoinTextLines(const QStringList& lines);
 
+// Each line's bytes followed by CR LF.
+QByteArray JoinByteLines(const QList<QByteArray>& lines);
+
 // Writes bytes to a temporary file beside path and renames it over path once complete, so a
-// failed write leaves the previous file untouched. An existing file's permissions are kept.
-// Throws Error when the file cannot be written.
-void WriteFileAtomically(const QString& path, QByteArrayView bytes);
+// failed write leaves the previous file untouched. An existing file's permissions are kept; a new
+// file gets newFilePermissions, or the usual ones under the umask when none are given. Throws
+// Error "Cannot create file %s" (followed by the reason) when the file cannot be written.
+void WriteFileAtomically(const QString& path, QByteArrayView bytes, QFileDevice::Permissions newFilePermissions = {});
 
 // JoinTextLines followed by WriteFileAtomically.
 void WriteTextLines(const QString& path, const QStringList& lines);

@@ -77,6 +77,32 @@ TEST(TextFile, WriteReplacesTheFileAndKeepsItsPermissions)
     EXPECT_EQ(info.st_mode & 0777, 0640u);
 }
 
+TEST(TextFile, NewFilesCanBeMadePrivateWhileExistingOnesKeepTheirPermissions)
+{
+    TempFolder folder;
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    common::WriteFileAtomically(folder.File("new"), "secret", ownerOnly);
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder.File("new")).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    WriteBytes(folder.File("old"), "x");
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.File("old")).constData(), 0644), 0);
+    common::WriteFileAtomically(folder.File("old"), "y", ownerOnly);
+    ASSERT_EQ(::stat(QFile::encodeName(folder.File("old")).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+}
+
+TEST(TextFile, ByteLinesKeepBytesThatAreNotText)
+{
+    const QByteArray bytes("caf\xE9\tpass\r\n\xFF\xFE\nlast", 18);
+    const QList<QByteArray> lines = common::SplitByteLines(bytes);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_EQ(lines[0], QByteArray("caf\xE9\tpass"));
+    EXPECT_EQ(lines[1], QByteArray("\xFF\xFE"));
+    EXPECT_EQ(common::JoinByteLines(lines), QByteArray("caf\xE9\tpass\r\n\xFF\xFE\r\nlast\r\n"));
+}
+
 TEST(TextFile, WriteOfNoLinesGivesAnEmptyFile)
 {
     TempFolder folder;
@@ -93,7 +119,7 @@ TEST(TextFile, WriteIntoAMissingFolderFailsAndCreatesNothing)
         common::WriteTextLines(path, {"a"});
         FAIL() << "no error";
     } catch (const Error& e) {
-        EXPECT_TRUE(e.text().contains(path)) << e.text().toStdString();
+        EXPECT_TRUE(e.text().startsWith("Cannot create file " + path + ". ")) << e.text().toStdString();
     }
     EXPECT_FALSE(QFile::exists(path));
 }
@@ -124,7 +150,7 @@ TEST_P(RefusedFileTest, ReadFailsWithTheFileNamed)
         common::ReadTextLines(path);
         FAIL() << "no error";
     } catch (const Error& e) {
-        EXPECT_TRUE(e.text().startsWith("Cannot open file \"" + path + "\".")) << e.text().toStdString();
+        EXPECT_TRUE(e.text().startsWith("Cannot open file " + path + ". ")) << e.text().toStdString();
     }
 }
 

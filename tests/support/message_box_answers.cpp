@@ -7,27 +7,44 @@
 #include <QTimer>
 
 namespace testing_support {
+namespace {
 
-void AnswerNextMessageBox(std::function<void(QMessageBox*)> answer)
+void WhenModalOpens(std::function<QWidget*(QWidget*)> match, std::function<void(QWidget*)> action)
 {
     auto* timer = new QTimer(qApp);
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, answer, tries = 0]() mutable {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); box && box->isVisible()) {
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, match, action, tries = 0]() mutable {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (QWidget* found = modal && modal->isVisible() ? match(modal) : nullptr) {
             timer->stop();
             timer->deleteLater();
-            answer(box);
+            action(found);
             return;
         }
         if (++tries > 500) {
             timer->stop();
             timer->deleteLater();
-            ADD_FAILURE() << "no message box opened";
-            if (QWidget* modal = QApplication::activeModalWidget())
+            ADD_FAILURE() << "the expected modal window did not open";
+            if (modal)
                 modal->close();
         }
     });
     timer->start();
+}
+
+}  // namespace
+
+void OnNextModal(const char* name, std::function<void(QWidget*)> action)
+{
+    const QString wanted = QString::fromLatin1(name);
+    WhenModalOpens([wanted](QWidget* w) { return wanted.isEmpty() || w->objectName() == wanted ? w : nullptr; },
+                   std::move(action));
+}
+
+void AnswerNextMessageBox(std::function<void(QMessageBox*)> answer)
+{
+    WhenModalOpens([](QWidget* w) -> QWidget* { return qobject_cast<QMessageBox*>(w); },
+                   [answer](QWidget* w) { answer(static_cast<QMessageBox*>(w)); });
 }
 
 }  // namespace testing_support

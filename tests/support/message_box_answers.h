@@ -3,12 +3,17 @@
 #include <functional>
 
 class QMessageBox;
+class QWidget;
 
 namespace testing_support {
 
-// Runs answer on the next message box that opens (checked while the event loop runs), so a test
-// can look at a modal box and press one of its buttons. Fails the test if none opens within a few
-// seconds, closing whatever modal window is open so the test does not hang.
+// Runs action on the next modal window whose objectName is name (any modal window when name is
+// empty) once it is visible, checked while the event loop runs, so a test can work a modal window
+// and close it. Fails the test if none opens within a few seconds, closing whatever modal window
+// is open so the test does not hang.
+void OnNextModal(const char* name, std::function<void(QWidget*)> action);
+
+// OnNextModal for the next message box.
 void AnswerNextMessageBox(std::function<void(QMessageBox*)> answer);
 
 }  // namespace testing_support
