@@ -119,4 +119,28 @@ void ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes)
     done = true;
 }
 
+void WriteScratchFile(const std::string& path, std::span<const std::uint8_t> bytes)
+{
+    Descriptor file{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)};
+    const auto fail = [&] {
+        ::unlink(path.c_str());
+        throw Error("Cannot create file " + path);
+    };
+    if (file.fd < 0)
+        throw Error("Cannot create file " + path);
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(file.fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            fail();
+        written += std::size_t(n);
+    }
+    const int fd = file.fd;
+    file.fd = -1;
+    if (::close(fd) != 0)
+        fail();
+}
+
 }  // namespace imaging

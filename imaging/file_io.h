@@ -21,4 +21,9 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t m
 // unchanged and no temporary file is left behind.
 void ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
+// Creates or truncates path and writes bytes, without the atomic replacement or the flush to disk:
+// for scratch files such as undo snapshots, which are worthless after a crash. A failed write
+// removes the partial file and throws Error "Cannot create file %s".
+void WriteScratchFile(const std::string& path, std::span<const std::uint8_t> bytes);
+
 }  // namespace imaging

@@ -1,0 +1,51 @@
+#include "pixmend/document.h"
+
+#include "imaging/formats.h"
+
+#include <QFile>
+
+namespace pixmend {
+namespace {
+
+std::string Native(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+}  // namespace
+
+Document::Document(QString snapshotFolder, QString token) : history_(std::move(snapshotFolder), std::move(token)) {}
+
+void Document::Open(const QString& path)
+{
+    imaging::Image image = imaging::ReadImageFile(Native(path));
+    image_ = std::move(image);
+    path_ = path;
+    loaded_ = true;
+    modified_ = false;
+    history_.Clear();
+}
+
+void Document::Save()
+{
+    if (!loaded_)
+        return;
+    imaging::SaveImageFile(image_, Native(path_));
+    modified_ = false;
+}
+
+void Document::Apply(const std::function<void(imaging::Image&)>& change)
+{
+    if (!loaded_)
+        return;
+    history_.Push(image_);
+    modified_ = true;
+    change(image_);
+}
+
+bool Document::Undo()
+{
+    if (!loaded_ || history_.Count() == 0)
+        return false;
+    image_ = history_.Pop();
+    return true;
+}
+
+}  // namespace pixmend

@@ -1,0 +1,190 @@
+#include "imaging/error.h"
+#include "imaging/formats.h"
+#include "pixmend/document.h"
+#include "support/image_compare.h"
+#include "support/qt_printers.h"
+#include "support/test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+using imaging::Image;
+using pixmend::Document;
+using testing_support::ImagesEqual;
+using testing_support::ReadBytes;
+using testing_support::TempFolder;
+using testing_support::WriteBytes;
+
+namespace {
+
+std::string Native(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// A picture with alpha that differs from pixel to pixel, saved as a bitmap (which keeps alpha).
+Image Picture(unsigned seed)
+{
+    Image image = testing_support::PatternImage(7, 5, seed);
+    for (std::size_t i = 0; i < image.PixelCount(); ++i)
+        image.Pixels()[i] = (image.Pixels()[i] & 0x00FFFFFF) | (imaging::Pixel(i * 37 % 256) << 24);
+    return image;
+}
+
+class DocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir(folder_.Path()).mkdir("Temp"));
+        ASSERT_TRUE(imaging::SaveImageFile(Picture(1), Native(folder_.File("picture.bmp"))));
+    }
+    QString Temp() const { return folder_.File("Temp/"); }
+    QStringList Snapshots() const { return QDir(Temp()).entryList(QDir::Files, QDir::Name); }
+
+    // Each change writes its own number into the first pixel, so states can be told apart.
+    static void Mark(Document& document, unsigned number)
+    {
+        document.Apply([number](Image& image) { image.At(0, 0) = 0xFF000000u | number; });
+    }
+
+    TempFolder folder_;
+    Document document_{folder_.File("Temp"), QStringLiteral("AAAA-BBBB-CCCC-DDDD")};
+};
+
+TEST_F(DocumentTest, WithoutAnImageCommandsDoNothing)
+{
+    bool changed = false;
+    document_.Apply([&](Image&) { changed = true; });
+    EXPECT_FALSE(changed);
+    EXPECT_FALSE(document_.Undo());
+    document_.SetImagePath(folder_.File("out.png"));
+    document_.Save();
+    EXPECT_FALSE(QFile::exists(folder_.File("out.png")));
+    EXPECT_FALSE(document_.Modified());
+    EXPECT_TRUE(Snapshots().isEmpty());
+}
+
+TEST_F(DocumentTest, AChangeThenUndoBringsBackTheLoadedPixelsWithAlpha)
+{
+    document_.Open(folder_.File("picture.bmp"));
+    EXPECT_TRUE(document_.ImageLoaded());
+    EXPECT_FALSE(document_.Modified());
+    document_.Apply([](Image& image) { image = Image(3, 3, 0xFF00FF00); });
+    EXPECT_TRUE(document_.Modified());
+    EXPECT_EQ(Snapshots(), QStringList({"AAAA-BBBB-CCCC-DDDD-1.bmp"}));
+
+    EXPECT_TRUE(document_.Undo());
+    EXPECT_TRUE(ImagesEqual(Picture(1), document_.Image()));
+    EXPECT_TRUE(document_.Modified()) << "undo leaves the document changed";
+    EXPECT_EQ(document_.History().Count(), 0);
+    EXPECT_TRUE(Snapshots().isEmpty());
+    EXPECT_FALSE(document_.Undo());
+}
+
+TEST_F(DocumentTest, TwelveChangesKeepTheTenNewestStates)
+{
+    document_.Open(folder_.File("picture.bmp"));
+    for (unsigned change = 1; change <= 12; ++change)
+        Mark(document_, change);
+    ASSERT_EQ(document_.History().Count(), 10);
+    EXPECT_EQ(Snapshots().size(), 10);
+    // Snapshot n holds the state before change n + 2.
+    for (int n = 1; n <= 10; ++n) {
+        const Image snapshot = imaging::ReadImageFile(Native(document_.History().SnapshotPath(n)));
+        EXPECT_EQ(snapshot.At(0, 0), 0xFF000000u | unsigned(n + 1)) << "snapshot " << n;
+    }
+    for (int i = 0; i < 10; ++i)
+        EXPECT_TRUE(document_.Undo());
+    EXPECT_EQ(document_.Image().At(0, 0), 0xFF000002u) << "the state after change 2";
+    EXPECT_FALSE(document_.Undo());
+}
+
+TEST_F(DocumentTest, OpenEmptiesTheHistory)
+{
+    document_.Open(folder_.File("picture.bmp"));
+    Mark(document_, 1);
+    Mark(document_, 2);
+    ASSERT_TRUE(imaging::SaveImageFile(Picture(2), Native(folder_.File("second.bmp"))));
+    document_.Open(folder_.File("second.bmp"));
+    EXPECT_EQ(document_.History().Count(), 0);
+    EXPECT_TRUE(Snapshots().isEmpty());
+    EXPECT_FALSE(document_.Modified());
+    Mark(document_, 3);
+    EXPECT_EQ(document_.History().Count(), 1);
+}
+
+TEST_F(DocumentTest, AFileThatCannotBeOpenedChangesNothing)
+{
+    document_.Open(folder_.File("picture.bmp"));
+    Mark(document_, 1);
+    WriteBytes(folder_.File("broken.bmp"), "BM broken");
+    EXPECT_THROW(document_.Open(folder_.File("broken.bmp")), imaging::Error);
+    EXPECT_EQ(document_.ImagePath(), folder_.File("picture.bmp"));
+    EXPECT_EQ(document_.Image().At(0, 0), 0xFF000001u);
+    EXPECT_TRUE(document_.Modified());
+    EXPECT_EQ(document_.History().Count(), 1);
+}
+
+TEST_F(DocumentTest, AFailedSnapshotStopsTheChangeBeforeItHappens)
+{
+    document_.Open(folder_.File("picture.bmp"));
+    ASSERT_TRUE(QDir(Temp()).removeRecursively());
+    bool changed = false;
+    EXPECT_THROW(document_.Apply([&](Image&) { changed = true; }), imaging::Error);
+    EXPECT_FALSE(changed);
+    EXPECT_FALSE(document_.Modified());
+    EXPECT_EQ(document_.History().Count(), 0);
+    EXPECT_FALSE(document_.Undo());
+}
+
+TEST_F(DocumentTest, AnUnreadableSnapshotLeavesEverythingAsItWas)
+{
+    document_.Open(folder_.File("picture.bmp"));
+    Mark(document_, 1);
+    Mark(document_, 2);
+    ASSERT_TRUE(QFile::remove(document_.History().SnapshotPath(2)));
+    EXPECT_THROW(document_.Undo(), imaging::Error);
+    EXPECT_EQ(document_.History().Count(), 2);
+    EXPECT_EQ(document_.Image().At(0, 0), 0xFF000002u);
+}
+
+TEST_F(DocumentTest, TwoRunsNeverTouchEachOthersSnapshots)
+{
+    Document other(folder_.File("Temp"), QStringLiteral("1111-2222-3333-4444"));
+    document_.Open(folder_.File("picture.bmp"));
+    other.Open(folder_.File("picture.bmp"));
+    Mark(document_, 1);
+    Mark(other, 7);
+    Mark(other, 8);
+    ASSERT_TRUE(QDir(Temp()).mkdir("AAAA-BBBB-CCCC-DDDD-folder.d"));
+    WriteBytes(Temp() + "AAAA-BBBB-CCCC-DDDD-left.tmp", "leftover of this run");
+
+    document_.DeleteUndoSnapshots();
+    EXPECT_EQ(Snapshots(), QStringList({"1111-2222-3333-4444-1.bmp", "1111-2222-3333-4444-2.bmp"}));
+    EXPECT_TRUE(QFileInfo(Temp() + "AAAA-BBBB-CCCC-DDDD-folder.d").isDir());
+    EXPECT_TRUE(other.Undo());
+    EXPECT_EQ(other.Image().At(0, 0), 0xFF000007u);
+}
+
+TEST_F(DocumentTest, SavingWritesThePathAndAFailureKeepsTheDocumentChanged)
+{
+    document_.Open(folder_.File("picture.bmp"));
+    Mark(document_, 5);
+    document_.SetImagePath(folder_.File("missing/picture.bmp"));
+    EXPECT_THROW(document_.Save(), imaging::Error);
+    EXPECT_TRUE(document_.Modified());
+
+    document_.SetImagePath(folder_.File("picture.bmp"));
+    document_.Save();
+    EXPECT_FALSE(document_.Modified());
+    EXPECT_EQ(imaging::ReadImageFile(Native(folder_.File("picture.bmp"))).At(0, 0), 0xFF000005u);
+
+    // An extension without a writer writes nothing and still counts as saved.
+    Mark(document_, 6);
+    document_.SetImagePath(folder_.File("picture.ico"));
+    document_.Save();
+    EXPECT_FALSE(document_.Modified());
+    EXPECT_FALSE(QFile::exists(folder_.File("picture.ico")));
+}
+
+}  // namespace
