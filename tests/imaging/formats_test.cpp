@@ -162,7 +162,7 @@ TEST(Formats, SavingReplacesAnExistingFileAndKeepsItsPermissions)
     WriteBytes(path, "old");
     ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
     ASSERT_TRUE(imaging::SaveImageFile(PatternImage(3, 3), Path(path)));
-    EXPECT_EQ(QFile::permissions(path) & 0x7777, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    EXPECT_EQ(QFile::permissions(path) & 0x7077, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);  // without the current-user bits
     EXPECT_TRUE(ImagesEqual(PatternImage(3, 3), imaging::ReadImageFile(Path(path))));
     EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files), QStringList({"a.bmp"}));
 }
