@@ -1,4 +1,6 @@
 #include "imaging/formats.h"
+#include "imaging/operations/operations.h"
+#include "imaging/resampling/resample.h"
 #include "support/image_compare.h"
 #include "support/qt_printers.h"
 #include "support/test_files.h"
@@ -7,6 +9,8 @@
 
 #include <QFile>
 #include <QProcess>
+
+#include <functional>
 
 using testing_support::ImagesEqual;
 using testing_support::PatternImage;
@@ -87,5 +91,63 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"UnknownOperation", {"IN:in.bmp", "IN:out.png", "sparkle"}, "Unknown operation: sparkle"},
         FailureCase{"OutputFolderMissing", {"IN:in.bmp", "IN:missing/out.png"}, "Cannot create file"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Each operation, run by the tool on a file, gives what the same function gives in memory.
+struct OperationCase {
+    const char* name;
+    QStringList operations;
+    std::function<void(imaging::Image&)> expected;
+};
+
+class PixmendBatchOperationTest : public ::testing::TestWithParam<OperationCase> {};
+
+TEST_P(PixmendBatchOperationTest, AppliesTheOperationsInOrder)
+{
+    TempFolder folder;
+    imaging::Image image = PatternImage(23, 17);
+    ASSERT_TRUE(imaging::SaveImageFile(image, Path(folder.File("in.bmp"))));
+    const Result result = RunBatch(QStringList{folder.File("in.bmp"), folder.File("out.bmp")} + GetParam().operations);
+    ASSERT_EQ(result.status, 0) << result.stdErr.toStdString();
+    GetParam().expected(image);
+    EXPECT_TRUE(ImagesEqual(image, imaging::ReadImageFile(Path(folder.File("out.bmp")))));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PixmendBatchOperationTest,
+    ::testing::Values(
+        OperationCase{"None", {}, [](imaging::Image&) {}},
+        OperationCase{"FlipMirrorRotate", {"flip", "mirror", "rotate"},
+                      [](imaging::Image& i) { imaging::Flip(i); imaging::Mirror(i); imaging::RotateQuarterClockwise(i); }},
+        OperationCase{"InvertGrayscale", {"invert", "grayscale"}, [](imaging::Image& i) { imaging::Invert(i); imaging::Grayscale(i); }},
+        OperationCase{"Convolutions", {"blur", "gaussian-blur", "soften", "sharpen", "enhance", "edge-enhance", "emboss",
+                                       "find-edges-down", "find-edges-up"},
+                      [](imaging::Image& i) { for (int tag = 1; tag <= 9; ++tag) imaging::Convolve3x3(i, tag); }},
+        OperationCase{"BrightnessContrast", {"brightness=-40", "contrast=255"},
+                      [](imaging::Image& i) { imaging::AdjustBrightness(i, -40); imaging::AdjustContrast(i, 255); }},
+        OperationCase{"BorderBlackByDefault", {"border=1,2,3,100"},
+                      [](imaging::Image& i) { i = imaging::AddBorders(i, 1, 2, 3, 100, 0xFF000000); }},
+        OperationCase{"BorderColourRedFirst", {"border=5,5,5,5,FF8000"},
+                      [](imaging::Image& i) { i = imaging::AddBorders(i, 5, 5, 5, 5, 0xFFFF8000); }},
+        OperationCase{"ResizeLinearByDefault", {"resize=40x9"},
+                      [](imaging::Image& i) { i = imaging::Resize(i, 40, 9, imaging::StretchFilter::Linear); }},
+        OperationCase{"ResizeLanczos", {"resize=7x30,lanczos"},
+                      [](imaging::Image& i) { i = imaging::Resize(i, 7, 30, imaging::StretchFilter::Lanczos); }},
+        OperationCase{"CropLimitedToThePicture", {"crop=-5,3,20,100"},
+                      [](imaging::Image& i) { i = imaging::Crop(i, imaging::SelectionRect{-5, 3, 15, 103}); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PixmendBatch, ABadOperationIsNamedAndNothingIsWritten)
+{
+    TempFolder folder;
+    ASSERT_TRUE(imaging::SaveImageFile(PatternImage(8, 8), Path(folder.File("in.bmp"))));
+    for (const char* operation : {"brightness=256", "brightness=", "contrast=abc", "border=0,1,1,1", "border=1,1,1",
+                                  "border=1,1,1,1,GG0000", "resize=0x10", "resize=10x10000", "resize=10x10,cubic",
+                                  "resize=10", "crop=8,8,4,4", "crop=0,0,0,5", "flip=1", "blur=2"}) {
+        const Result result = RunBatch({folder.File("in.bmp"), folder.File("out.png"), "invert", operation});
+        EXPECT_EQ(result.status, 1) << operation;
+        EXPECT_TRUE(result.stdErr.contains(QString::fromLatin1(operation))) << result.stdErr.toStdString();
+        EXPECT_FALSE(QFile::exists(folder.File("out.png"))) << operation;
+    }
+}
 
 }  // namespace
