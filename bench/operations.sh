@@ -10,26 +10,14 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 runs=${1:-3}
 
-need=()
-for p in imagemagick libvips-tools hyperfine; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || need+=("$p")
-done
-if [ ${#need[@]} -gt 0 ]; then
-  sudo_=""; [ "$(id -u)" -eq 0 ] || sudo_=sudo
-  $sudo_ env DEBIAN_FRONTEND=noninteractive apt-get update -q
-  $sudo_ env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${need[@]}"
-fi
-./dev build >/dev/null
-
-batch=$PWD/build/bin/pixmend-batch
-magick=convert-im6.q16
+source bench/peers.sh
 w=$(mktemp -d)
 trap 'rm -rf "$w"' EXIT
 
 $magick samples/sample.png -resize '6000x4000!' -attenuate 0.5 +noise Gaussian -depth 8 -type TrueColor "$w/in.ppm"
 $magick "$w/in.ppm" -type TrueColorAlpha -define bmp:format=bmp4 "$w/in.bmp"
 vips copy "$w/in.ppm" "$w/in.v"
-printf '3 3 9 0\n1 1 1\n1 1 1\n1 1 1\n' > "$w/blur.mat"
+printf '3 3 32 0\n3 3 3\n3 8 3\n3 3 3\n' > "$w/blur.mat"
 printf '3 3 8 0\n-1 -1 -1\n-1 16 -1\n-1 -1 -1\n' > "$w/sharpen.mat"
 
 # name | pixmend-batch operations | vips command | ImageMagick options; IN and OUT stand for the files.
@@ -40,8 +28,8 @@ cases=(
   "flip|flip|flip IN OUT vertical|-flip"
   "mirror|mirror|flip IN OUT horizontal|-flop"
   "rotate|rotate|rot IN OUT d90|-rotate 90"
-  "blur|blur|conv IN OUT $w/blur.mat --precision integer|-morphology Convolve 3x3:1,1,1,1,1,1,1,1,1 -evaluate Divide 9"
-  "sharpen|sharpen|conv IN OUT $w/sharpen.mat --precision integer|-morphology Convolve 3x3:-1,-1,-1,-1,16,-1,-1,-1,-1 -evaluate Divide 8"
+  "blur|blur|conv IN OUT $w/blur.mat --precision integer|-define convolve:scale=! -morphology Convolve 3x3:3,3,3,3,8,3,3,3,3"
+  "sharpen|sharpen|conv IN OUT $w/sharpen.mat --precision integer|-define convolve:scale=! -morphology Convolve 3x3:-1,-1,-1,-1,16,-1,-1,-1,-1"
   "brightness|brightness=40|linear IN OUT 1 40|-evaluate Add 15.7%"
   "contrast|contrast=60|linear IN OUT 1.23 -30|-brightness-contrast 0x23"
   "border|border=100,100,100,100,FF0000|embed IN OUT 100 100 6200 4200 --extend white|-bordercolor red -border 100"
