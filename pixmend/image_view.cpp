@@ -1,0 +1,324 @@
+#include "pixmend/image_view.h"
+
+#include "imaging/resampling/resample.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pixmend {
+
+namespace {
+
+// The largest scaled extent laid out, so that positions and scroll ranges stay well inside int
+// however far an image is enlarged.
+constexpr double kMaximumScaledExtent = double(1 << 30);
+
+// Arrow keys and the wheel's smallest step scroll by this many pixels.
+constexpr int kSingleStep = 20;
+
+// A scroll bar whose thickness can be set: the scroll area lays its bars out by their size hint.
+class ViewScrollBar : public QScrollBar {
+public:
+    ViewScrollBar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent) {}
+
+    void SetThickness(int thickness)
+    {
+        thickness_ = thickness;
+        updateGeometry();
+    }
+
+    QSize sizeHint() const override
+    {
+        QSize hint = QScrollBar::sizeHint();
+        if (thickness_ > 0) {
+            if (orientation() == Qt::Horizontal)
+                hint.setHeight(thickness_);
+            else
+                hint.setWidth(thickness_);
+        }
+        return hint;
+    }
+
+private:
+    int thickness_ = 0;
+};
+
+int ScaledExtent(int length, double scale)
+{
+    return static_cast<int>(std::clamp(std::round(double(length) * scale), 1.0, kMaximumScaledExtent));
+}
+
+bool Shows(const imaging::Image* image) { return image != nullptr && !image->Empty(); }
+
+}  // namespace
+
+double FitScale(QSize control, QSize image)
+{
+    if (control.isEmpty() || image.isEmpty())
+        return 1.0;
+    return 0.98 * std::min(double(control.width()) / double(image.width()),
+                           double(control.height()) / double(image.height()));
+}
+
+double PreviewFitScale(QSize image)
+{
+    if (image.isEmpty())
+        return 1.0;
+    return double(kPreviewFrameSize) / double(std::max(image.width(), image.height()));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+ImageView::ImageView(QWidget* parent) : QAbstractScrollArea(parent)
+{
+    setHorizontalScrollBar(new ViewScrollBar(Qt::Horizontal, this));
+    setVerticalScrollBar(new ViewScrollBar(Qt::Vertical, this));
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    horizontalScrollBar()->setSingleStep(kSingleStep);
+    verticalScrollBar()->setSingleStep(kSingleStep);
+    setFocusPolicy(Qt::StrongFocus);
+    // Every pixel of the viewport is painted from the buffer; nothing needs erasing first.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setAutoFillBackground(false);
+}
+
+ImageView::~ImageView() = default;
+
+void ImageView::SetImage(const imaging::Image* image)
+{
+    image_ = image;
+    Refresh();
+}
+
+void ImageView::Refresh()
+{
+    UpdateScrollBars();
+    Invalidate();
+}
+
+void ImageView::SetScale(double scale)
+{
+    // Written so that NaN fails the comparison and is raised too.
+    if (!(scale >= kMinimumViewScale))
+        scale = kMinimumViewScale;
+    if (scale == scale_)
+        return;
+    scale_ = scale;
+    Refresh();
+}
+
+void ImageView::SetScrollBarThickness(int thickness)
+{
+    thickness = std::max(0, thickness);
+    if (thickness == thickness_)
+        return;
+    thickness_ = thickness;
+    static_cast<ViewScrollBar*>(horizontalScrollBar())->SetThickness(thickness);
+    static_cast<ViewScrollBar*>(verticalScrollBar())->SetThickness(thickness);
+    // The scroll area places its bars again on a layout request; do it now, not later.
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(this, &request);
+    Refresh();
+}
+
+QPoint ImageView::ScrollPosition() const
+{
+    return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
+}
+
+void ImageView::SetScrollPosition(QPoint position)
+{
+    horizontalScrollBar()->setValue(position.x());
+    verticalScrollBar()->setValue(position.y());
+}
+
+void ImageView::ScrollBy(int dx, int dy)
+{
+    SetScrollPosition(ScrollPosition() + QPoint(dx, dy));
+}
+
+QSize ImageView::ScaledSize() const
+{
+    if (!Shows(image_))
+        return {0, 0};
+    return {ScaledExtent(image_->Width(), scale_), ScaledExtent(image_->Height(), scale_)};
+}
+
+QRect ImageView::ImageRect() const
+{
+    if (!Shows(image_))
+        return {};
+    const QSize scaled = ScaledSize();
+    const QSize view = viewport()->size();
+    const int x = scaled.width() > view.width() ? -horizontalScrollBar()->value()
+                                                : (view.width() - scaled.width()) / 2;
+    const int y = scaled.height() > view.height() ? -verticalScrollBar()->value()
+                                                  : (view.height() - scaled.height()) / 2;
+    return {x, y, scaled.width(), scaled.height()};
+}
+
+QPointF ImageView::ViewportToImage(QPointF viewportPoint) const
+{
+    const QRect rect = ImageRect();
+    if (rect.isNull())
+        return viewportPoint;
+    return {(viewportPoint.x() - rect.x()) * image_->Width() / rect.width(),
+            (viewportPoint.y() - rect.y()) * image_->Height() / rect.height()};
+}
+
+QPointF ImageView::ImageToViewport(QPointF imagePoint) const
+{
+    const QRect rect = ImageRect();
+    if (rect.isNull())
+        return imagePoint;
+    return {rect.x() + imagePoint.x() * rect.width() / image_->Width(),
+            rect.y() + imagePoint.y() * rect.height() / image_->Height()};
+}
+
+void ImageView::UpdateScrollBars()
+{
+    // Showing or hiding a bar resizes the viewport, which comes back here through resizeEvent.
+    if (updatingScrollBars_)
+        return;
+    updatingScrollBars_ = true;
+
+    // Whether each bar is needed, decided here rather than left to the scroll area so that the
+    // viewport has its final size as soon as this returns.
+    const QSize scaled = ScaledSize();
+    const QSize area = contentsRect().size();
+    const int horizontalBar = horizontalScrollBar()->sizeHint().height();
+    const int verticalBar = verticalScrollBar()->sizeHint().width();
+    bool horizontal = scaled.width() > area.width();
+    bool vertical = scaled.height() > area.height();
+    if (horizontal && !vertical)
+        vertical = scaled.height() > area.height() - horizontalBar;
+    if (vertical && !horizontal)
+        horizontal = scaled.width() > area.width() - verticalBar;
+    const auto policy = [](bool on) { return on ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff; };
+    if (horizontalScrollBarPolicy() != policy(horizontal))
+        setHorizontalScrollBarPolicy(policy(horizontal));
+    if (verticalScrollBarPolicy() != policy(vertical))
+        setVerticalScrollBarPolicy(policy(vertical));
+
+    const QSize view = viewport()->size();
+    QScrollBar* bars[2] = {horizontalScrollBar(), verticalScrollBar()};
+    const int hidden[2] = {std::max(0, scaled.width() - view.width()), std::max(0, scaled.height() - view.height())};
+    const int page[2] = {view.width(), view.height()};
+    for (int i = 0; i < 2; ++i) {
+        bars[i]->setRange(0, hidden[i]);
+        bars[i]->setPageStep(std::max(1, page[i]));
+    }
+
+    updatingScrollBars_ = false;
+}
+
+void ImageView::Invalidate()
+{
+    bufferValid_ = false;
+    viewport()->update();
+    emit ImageRectChanged();
+}
+
+void ImageView::resizeEvent(QResizeEvent* /*event*/)
+{
+    UpdateScrollBars();
+    Invalidate();
+}
+
+void ImageView::scrollContentsBy(int /*dx*/, int /*dy*/)
+{
+    Invalidate();
+}
+
+void ImageView::Render()
+{
+    bufferValid_ = true;
+    const QSize size = viewport()->size();
+    if (size.isEmpty()) {
+        buffer_ = imaging::Image();
+        return;
+    }
+    if (buffer_.Width() != size.width() || buffer_.Height() != size.height())
+        buffer_ = imaging::Image(size.width(), size.height(), kViewBackground);
+    else
+        std::fill(buffer_.Pixels().begin(), buffer_.Pixels().end(), kViewBackground);
+
+    if (Shows(image_)) {
+        const QRect rect = ImageRect();
+        imaging::DrawScaled(*image_, buffer_, rect.x(), rect.y(), rect.width(), rect.height());
+        // Stored colours are shown as they are; alpha only matters to the files.
+        for (imaging::Pixel& pixel : buffer_.Pixels())
+            pixel |= 0xFF000000u;
+    }
+}
+
+void ImageView::paintEvent(QPaintEvent* /*event*/)
+{
+    if (!bufferValid_ || buffer_.Width() != viewport()->width() || buffer_.Height() != viewport()->height())
+        Render();
+    QPainter painter(viewport());
+    if (!buffer_.Empty()) {
+        const QImage frame(reinterpret_cast<const uchar*>(buffer_.Pixels().data()), buffer_.Width(),
+                           buffer_.Height(), qsizetype(buffer_.Width()) * qsizetype(sizeof(imaging::Pixel)),
+                           QImage::Format_RGB32);
+        painter.drawImage(QPoint(0, 0), frame);
+    }
+    PaintOverlay(painter);
+}
+
+void ImageView::PaintOverlay(QPainter& /*painter*/) {}
+
+// ---------------------------------------------------------------------------------------------
+
+PreviewView::PreviewView(QWidget* parent) : ImageView(parent)
+{
+    setFrameShape(QFrame::NoFrame);
+    setFixedSize(kPreviewFrameSize, kPreviewFrameSize);
+    viewport()->setCursor(Qt::SizeAllCursor);
+    // Hover moves keep the last pointer position current, so a drag starts from where it is.
+    viewport()->setMouseTracking(true);
+}
+
+void PreviewView::mousePressEvent(QMouseEvent* event)
+{
+    dragging_ = true;
+    last_ = event->position().toPoint();
+    event->accept();
+}
+
+void PreviewView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!ShownImage() || ShownImage()->Empty()) {
+        event->ignore();
+        return;
+    }
+    const QPoint position = event->position().toPoint();
+    // The scroll position grows by how far the pointer went back, so the picture follows it.
+    if (dragging_)
+        ScrollBy(last_.x() - position.x(), last_.y() - position.y());
+    last_ = position;
+    event->accept();
+}
+
+void PreviewView::mouseReleaseEvent(QMouseEvent* event)
+{
+    dragging_ = false;
+    event->accept();
+}
+
+bool PreviewView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Leave)
+        dragging_ = false;
+    return ImageView::viewportEvent(event);
+}
+
+}  // namespace pixmend

@@ -1,0 +1,126 @@
+#pragma once
+
+#include "imaging/image.h"
+
+#include <QAbstractScrollArea>
+#include <QPoint>
+#include <QPointF>
+#include <QRect>
+#include <QSize>
+
+class QPainter;
+
+namespace pixmend {
+
+// Scales below this are raised to it, so a view always shows at least a dot of its image.
+inline constexpr double kMinimumViewScale = 0.001;
+
+// The preview is a square of this many pixels a side.
+inline constexpr int kPreviewFrameSize = 150;
+
+// What a view shows around its image.
+inline constexpr imaging::Pixel kViewBackground = imaging::MakePixel(172, 168, 153);
+
+// The "Fit to Page" scale of an image in a control of the given size (the whole control, scroll
+// bars and frame included): 98% of the largest scale at which the whole image fits, so a thin
+// margin stays around it. 1 when either size is empty.
+double FitScale(QSize control, QSize image);
+
+// The scale that fits an image into the preview square: 150 divided by the longer side. Small
+// images are enlarged to fill it. 1 when the size is empty.
+double PreviewFitScale(QSize image);
+
+// A scroll area showing an image it does not own, scaled, centred when it is smaller than the
+// viewport and scrolled when it is larger. It draws with the image's own stretch filter and only
+// ever computes the visible part, into a viewport-sized buffer that is kept until the image, the
+// scale, the scroll position or the size changes, so even a very large image pans smoothly.
+// Colours are shown as stored: alpha is ignored, nothing is composed.
+class ImageView : public QAbstractScrollArea {
+    Q_OBJECT
+
+public:
+    explicit ImageView(QWidget* parent = nullptr);
+    ~ImageView() override;
+
+    // The image shown (nullptr or an empty image: only the background). The image must outlive
+    // its use here; after changing its pixels or its size, call Refresh().
+    void SetImage(const imaging::Image* image);
+    const imaging::Image* ShownImage() const { return image_; }
+
+    // The pixels or the size of the shown image changed: lay out and draw again.
+    void Refresh();
+
+    // Screen pixels per image pixel; values below kMinimumViewScale (and NaN) become it.
+    void SetScale(double scale);
+    double Scale() const { return scale_; }
+
+    // Thickness of both scroll bars in pixels; 0 is the style's standard thickness. A thickness of
+    // 1 is what "Fit to Page" uses: the image fits, so a bar only shows, as a hairline, when the
+    // control is too small for the fitted margin.
+    void SetScrollBarThickness(int thickness);
+    int ScrollBarThickness() const { return thickness_; }
+
+    // The horizontal and vertical scroll positions (0 when the image fits in that direction).
+    QPoint ScrollPosition() const;
+    void SetScrollPosition(QPoint position);
+    // Moves the scroll positions by (dx, dy), kept within the scrollable range.
+    void ScrollBy(int dx, int dy);
+
+    // The scaled image's rectangle in viewport coordinates (partly outside the viewport when it is
+    // scrolled); a null rectangle when there is no image.
+    QRect ImageRect() const;
+    // Viewport coordinates to image coordinates and back: continuous positions, with image pixel
+    // (x, y) covering [x, x + 1) x [y, y + 1). Without an image both return the point unchanged.
+    QPointF ViewportToImage(QPointF viewportPoint) const;
+    QPointF ImageToViewport(QPointF imagePoint) const;
+
+signals:
+    // The image rectangle moved or changed size (scale, scroll, resize, another image).
+    void ImageRectChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+    // Drawn over the image after every paint, in viewport coordinates (for overlays such as a
+    // selection frame). Does nothing here.
+    virtual void PaintOverlay(QPainter& painter);
+
+private:
+    QSize ScaledSize() const;
+    void UpdateScrollBars();
+    void Invalidate();
+    void Render();
+
+    const imaging::Image* image_ = nullptr;
+    double scale_ = 1.0;
+    int thickness_ = 0;
+    imaging::Image buffer_;  // the viewport as last drawn
+    bool bufferValid_ = false;
+    bool updatingScrollBars_ = false;
+};
+
+// The 150 x 150 preview: an image view without a frame that pans with the mouse. While a mouse
+// button is held the picture follows the pointer; this only moves anything when the image is
+// larger than the view (the preview at its own size), never when it is fitted.
+class PreviewView : public ImageView {
+    Q_OBJECT
+
+public:
+    explicit PreviewView(QWidget* parent = nullptr);
+
+    bool Dragging() const { return dragging_; }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+
+private:
+    bool dragging_ = false;
+    QPoint last_;  // the last pointer position seen over the preview
+};
+
+}  // namespace pixmend
