@@ -1,26 +1,17 @@
 // The pixel operations on a 6000 x 4000 photograph-sized picture. Each runs with the default
 // threads (argument 0) and on one thread (argument 1); BM_CopyImage is the floor to compare with.
+#include "bench_support.h"
 #include "imaging/image.h"
 #include "imaging/operations/operations.h"
 #include "imaging/operations/parallel.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
-
 namespace {
 
 const imaging::Image& Picture()
 {
-    static const imaging::Image image = [] {
-        imaging::Image made(6000, 4000);
-        std::uint32_t state = 987654321;
-        for (imaging::Pixel& p : made.Pixels()) {
-            state = state * 1664525u + 1013904223u;
-            p = state | 0xFF000000u;
-        }
-        return made;
-    }();
+    static const imaging::Image image = bench_support::NoisePicture(987654321);
     return image;
 }
 
@@ -33,10 +24,7 @@ public:
     Threads& operator=(const Threads&) = delete;
 };
 
-void CountBytes(benchmark::State& state)
-{
-    state.SetBytesProcessed(state.iterations() * std::int64_t(Picture().PixelCount() * sizeof(imaging::Pixel)));
-}
+void CountBytes(benchmark::State& state) { bench_support::CountPixelBytes(state, Picture()); }
 
 // An operation that changes the picture in place, timed on a working copy made beforehand.
 template <class Operation>

@@ -1,24 +1,15 @@
 // The resampler on a 6000 x 4000 photograph-sized picture, beside a plain copy of it.
+#include "bench_support.h"
 #include "imaging/image.h"
 #include "imaging/resampling/resample.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
-
 namespace {
 
 const imaging::Image& LargeImage()
 {
-    static const imaging::Image image = [] {
-        imaging::Image made(6000, 4000);
-        std::uint32_t state = 12345;
-        for (imaging::Pixel& p : made.Pixels()) {
-            state = state * 1664525u + 1013904223u;
-            p = state | 0xFF000000u;
-        }
-        return made;
-    }();
+    static const imaging::Image image = bench_support::NoisePicture(12345);
     return image;
 }
 
@@ -29,7 +20,7 @@ void BM_CopyImage(benchmark::State& state)
         imaging::Image copy = source;
         benchmark::DoNotOptimize(copy.Pixels().data());
     }
-    state.SetBytesProcessed(state.iterations() * std::int64_t(source.PixelCount() * sizeof(imaging::Pixel)));
+    bench_support::CountPixelBytes(state, source);
 }
 BENCHMARK(BM_CopyImage)->Unit(benchmark::kMillisecond)->UseRealTime();
 

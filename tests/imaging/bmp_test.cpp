@@ -1,16 +1,14 @@
 #include "imaging/codecs/codecs.h"
 #include "imaging/error.h"
+#include "support/fixtures.h"
 #include "support/image_compare.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,38 +20,16 @@ using imaging::MakePixel;
 using imaging::Pixel;
 using testing_support::ImageFromRows;
 using testing_support::ImagesEqual;
+using testing_support::Patch32;
+using testing_support::Put16;
+using testing_support::Put32;
 
 const std::string kInvalid = "Bitmap image is not valid";
 
-Bytes ReadFixture(const std::string& name)
-{
-    std::ifstream in(std::string(TEST_DATA_DIR) + "/bmp/" + name, std::ios::binary);
-    EXPECT_TRUE(in.good()) << name;
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+Bytes ReadFixture(const std::string& name) { return testing_support::ReadFixture("bmp", name); }
 
 // A plain-text PNM (P3 colour or P2 grey) from the fixture folder, as an opaque image.
-Image ReadPnm(const std::string& name)
-{
-    std::ifstream in(std::string(TEST_DATA_DIR) + "/bmp/" + name);
-    std::string magic;
-    int width = 0, height = 0, maximum = 0;
-    in >> magic >> width >> height >> maximum;
-    EXPECT_TRUE(in.good() && (magic == "P3" || magic == "P2") && maximum == 255) << name;
-    Image image(width, height);
-    for (Pixel& p : image.Pixels()) {
-        unsigned r = 0, g = 0, b = 0;
-        if (magic == "P3") {
-            in >> r >> g >> b;
-        } else {
-            in >> r;
-            g = b = r;
-        }
-        p = MakePixel(r, g, b);
-    }
-    EXPECT_FALSE(in.fail()) << name;
-    return image;
-}
+Image ReadPnm(const std::string& name) { return testing_support::ReadPnmFixture("bmp", name); }
 
 std::uint32_t U32At(const Bytes& b, std::size_t at)
 {
@@ -61,22 +37,6 @@ std::uint32_t U32At(const Bytes& b, std::size_t at)
            (std::uint32_t(b[at + 3]) << 24);
 }
 std::uint16_t U16At(const Bytes& b, std::size_t at) { return std::uint16_t(b[at] | (b[at + 1] << 8)); }
-
-void Put16(Bytes& b, std::uint16_t v)
-{
-    b.push_back(std::uint8_t(v));
-    b.push_back(std::uint8_t(v >> 8));
-}
-void Put32(Bytes& b, std::uint32_t v)
-{
-    Put16(b, std::uint16_t(v));
-    Put16(b, std::uint16_t(v >> 16));
-}
-void Patch32(Bytes& b, std::size_t at, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
-}
 
 // A bitmap file built field by field, for the variants and damage the converter does not make.
 struct BmpLayout {
@@ -141,15 +101,7 @@ Bytes MakeBmp(const BmpLayout& s)
     return file;
 }
 
-std::string ReadError(const Bytes& file)
-{
-    try {
-        imaging::ReadBmp(file);
-    } catch (const imaging::Error& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+std::string ReadError(const Bytes& file) { return testing_support::ReadError(imaging::ReadBmp, file); }
 
 // ---------------------------------------------------------------------------------------------
 // Writing
@@ -241,8 +193,7 @@ TEST_P(BmpFixtureTest, DecodesLikeItsSource)
     if (c.alpha) {
         const Image alpha = ReadPnm(c.alpha);
         ASSERT_EQ(alpha.PixelCount(), expected.PixelCount());
-        for (std::size_t i = 0; i < alpha.PixelCount(); ++i)
-            expected.Pixels()[i] = (expected.Pixels()[i] & 0x00FFFFFFu) | (Pixel(imaging::Blue(alpha.Pixels()[i])) << 24);
+        expected = testing_support::WithAlphaOf(expected, alpha);
     }
     EXPECT_TRUE(ImagesEqual(expected, imaging::ReadBmp(file)));
 }
@@ -263,10 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FixtureCase{"argb4444.bmp", "colours444.ppm", nullptr, 124, 16, 3},
                       FixtureCase{"argb32.bmp", "colours.ppm", "alpha.pgm", 124, 32, 3},
                       FixtureCase{"rgba32.bmp", "colours.ppm", "alpha.pgm", 40, 32, 0}),
-    [](const auto& info) {
-        std::string name = info.param.file;
-        return name.substr(0, name.find('.'));
-    });
+    [](const auto& info) { return testing_support::FileStem(info.param.file); });
 
 // ---------------------------------------------------------------------------------------------
 // Variants built by hand
@@ -576,11 +524,7 @@ class BmpDamagedTest : public ::testing::TestWithParam<DamageCase> {};
 TEST_P(BmpDamagedTest, Fails)
 {
     const DamageCase& c = GetParam();
-    const std::string error = ReadError(c.file());
-    if (c.error.ends_with("..."))
-        EXPECT_EQ(error.substr(0, c.error.size() - 3), c.error.substr(0, c.error.size() - 3)) << error;
-    else
-        EXPECT_EQ(error, c.error);
+    EXPECT_TRUE(testing_support::ErrorTextMatches(c.error, ReadError(c.file())));
 }
 
 Bytes Truncated(Bytes b, std::size_t size)

@@ -1,12 +1,11 @@
 #include "imaging/codecs/codecs.h"
 #include "imaging/error.h"
+#include "support/fixtures.h"
 #include "support/image_compare.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,36 +15,15 @@ using imaging::GifPaletteIndex;
 using imaging::Image;
 using imaging::MakePixel;
 using imaging::Pixel;
+using testing_support::ClearTransparentColours;
 using testing_support::ImagesEqual;
 using testing_support::PixelText;
 
 namespace {
 
-Bytes ReadFixture(const std::string& name)
-{
-    const std::string path = std::string(TEST_DATA_DIR) + "/gif/" + name;
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << "cannot open " << path;
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+Bytes ReadFixture(const std::string& name) { return testing_support::ReadFixture("gif", name); }
 
-std::string ReadError(const Bytes& file)
-{
-    try {
-        imaging::ReadGif(file);
-    } catch (const imaging::Error& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
-
-Image ClearTransparentColours(Image image)
-{
-    for (Pixel& p : image.Pixels())
-        if (imaging::Alpha(p) == 0)
-            p = 0;
-    return image;
-}
+std::string ReadError(const Bytes& file) { return testing_support::ReadError(imaging::ReadGif, file); }
 
 int U16(const Bytes& b, std::size_t at) { return b[at] | (b[at + 1] << 8); }
 

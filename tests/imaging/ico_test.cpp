@@ -1,13 +1,12 @@
 #include "imaging/codecs/codecs.h"
 #include "imaging/error.h"
+#include "support/fixtures.h"
 #include "support/image_compare.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,75 +17,24 @@ using imaging::Bytes;
 using imaging::Image;
 using imaging::MakePixel;
 using imaging::Pixel;
+using testing_support::ClearTransparentColours;
 using testing_support::ImageFromRows;
 using testing_support::ImagesEqual;
+using testing_support::Patch32;
+using testing_support::Put16;
+using testing_support::Put32;
 
 const std::string kInvalid = "Icon image is not valid";
 
-Bytes ReadFixture(const std::string& name)
-{
-    std::ifstream in(std::string(TEST_DATA_DIR) + "/ico/" + name, std::ios::binary);
-    EXPECT_TRUE(in.good()) << name;
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+Bytes ReadFixture(const std::string& name) { return testing_support::ReadFixture("ico", name); }
 
 // A plain-text PNM (P3 colour or P2 grey) from the fixture folder, as an opaque image.
-Image ReadPnm(const std::string& name)
-{
-    std::ifstream in(std::string(TEST_DATA_DIR) + "/ico/" + name);
-    std::string magic;
-    int width = 0, height = 0, maximum = 0;
-    in >> magic >> width >> height >> maximum;
-    EXPECT_TRUE(in.good() && (magic == "P3" || magic == "P2") && maximum == 255) << name;
-    Image image(width, height);
-    for (Pixel& p : image.Pixels()) {
-        unsigned r = 0, g = 0, b = 0;
-        if (magic == "P3") {
-            in >> r >> g >> b;
-        } else {
-            in >> r;
-            g = b = r;
-        }
-        p = MakePixel(r, g, b);
-    }
-    EXPECT_FALSE(in.fail()) << name;
-    return image;
-}
+Image ReadPnm(const std::string& name) { return testing_support::ReadPnmFixture("ico", name); }
 
 // The colour source with the alpha of a grey source.
 Image WithAlpha(const std::string& colours, const std::string& alpha)
 {
-    Image image = ReadPnm(colours);
-    const Image grey = ReadPnm(alpha);
-    EXPECT_EQ(grey.PixelCount(), image.PixelCount());
-    for (std::size_t i = 0; i < image.PixelCount() && i < grey.PixelCount(); ++i)
-        image.Pixels()[i] = (image.Pixels()[i] & 0x00FFFFFFu) | (Pixel(imaging::Blue(grey.Pixels()[i])) << 24);
-    return image;
-}
-
-// The colour of a fully transparent pixel is whatever the writer left there; only alpha counts.
-Image BlankTransparent(Image image)
-{
-    for (Pixel& p : image.Pixels())
-        if (imaging::Alpha(p) == 0)
-            p = 0;
-    return image;
-}
-
-void Put16(Bytes& b, std::uint16_t v)
-{
-    b.push_back(std::uint8_t(v));
-    b.push_back(std::uint8_t(v >> 8));
-}
-void Put32(Bytes& b, std::uint32_t v)
-{
-    Put16(b, std::uint16_t(v));
-    Put16(b, std::uint16_t(v >> 16));
-}
-void Patch32(Bytes& b, std::size_t at, std::uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
+    return testing_support::WithAlphaOf(ReadPnm(colours), ReadPnm(alpha));
 }
 
 // An icon entry's DIB: a 40-byte header whose height counts the picture and its mask, the colour
@@ -183,15 +131,7 @@ Bytes MakeIco(const std::vector<IcoEntry>& entries)
     return b;
 }
 
-std::string ReadError(const Bytes& file)
-{
-    try {
-        imaging::ReadIco(file);
-    } catch (const imaging::Error& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+std::string ReadError(const Bytes& file) { return testing_support::ReadError(imaging::ReadIco, file); }
 
 const Pixel kRed = MakePixel(255, 0, 0);
 const Pixel kGreen = MakePixel(0, 255, 0);
@@ -237,7 +177,7 @@ TEST(IcoRead, TakesTheLargestOfSeveralSizes)
 {
     // Entries of 16, 24 and 32 pixels a side, all 32 bits: the 32 x 32 one, with its alpha.
     const Image image = imaging::ReadIco(ReadFixture("multi.ico"));
-    EXPECT_TRUE(ImagesEqual(BlankTransparent(WithAlpha("icon.ppm", "icon_alpha.pgm")), BlankTransparent(image)));
+    EXPECT_TRUE(ImagesEqual(ClearTransparentColours(WithAlpha("icon.ppm", "icon_alpha.pgm")), ClearTransparentColours(image)));
 }
 
 TEST(IcoRead, TakesTheLargerEightBitEntryWithItsMask)
@@ -245,7 +185,7 @@ TEST(IcoRead, TakesTheLargerEightBitEntryWithItsMask)
     // A 16 x 16 entry of 32 bits and a 32 x 32 entry of 8 bits: more pixels beat more colours,
     // and the mask makes the transparent pixels alpha 0.
     const Image image = imaging::ReadIco(ReadFixture("palette.ico"));
-    EXPECT_TRUE(ImagesEqual(BlankTransparent(WithAlpha("palette.ppm", "palette_alpha.pgm")), BlankTransparent(image)));
+    EXPECT_TRUE(ImagesEqual(ClearTransparentColours(WithAlpha("palette.ppm", "palette_alpha.pgm")), ClearTransparentColours(image)));
 }
 
 TEST(IcoRead, EmbeddedPngEntry)
@@ -396,11 +336,7 @@ class IcoDamagedTest : public ::testing::TestWithParam<DamageCase> {};
 TEST_P(IcoDamagedTest, Fails)
 {
     const DamageCase& c = GetParam();
-    const std::string error = ReadError(c.file());
-    if (c.error.ends_with("..."))
-        EXPECT_EQ(error.substr(0, c.error.size() - 3), c.error.substr(0, c.error.size() - 3)) << error;
-    else
-        EXPECT_EQ(error, c.error);
+    EXPECT_TRUE(testing_support::ErrorTextMatches(c.error, ReadError(c.file())));
 }
 
 const DamageCase kDamageCases[] = {

@@ -1,5 +1,6 @@
 #include "imaging/codecs/codecs.h"
 #include "imaging/error.h"
+#include "support/fixtures.h"
 #include "support/image_compare.h"
 
 #include <gtest/gtest.h>
@@ -8,8 +9,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,13 +19,7 @@ using imaging::Pixel;
 
 namespace {
 
-Bytes ReadFixture(const std::string& name)
-{
-    const std::string path = std::string(TEST_DATA_DIR) + "/jpeg/" + name;
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << "cannot open " << path;
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+Bytes ReadFixture(const std::string& name) { return testing_support::ReadFixture("jpeg", name); }
 
 struct Segment {
     int marker;          // the second byte: 0xC0 for SOF0 and so on
@@ -98,15 +91,7 @@ Difference Compare(const Image& expected, const Image& actual)
     return d;
 }
 
-std::string ReadError(const Bytes& file)
-{
-    try {
-        imaging::ReadJpeg(file);
-    } catch (const imaging::Error& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+std::string ReadError(const Bytes& file) { return testing_support::ReadError(imaging::ReadJpeg, file); }
 
 // A smooth picture, the kind JPEG is made for, with alpha values that must not matter.
 Image SmoothPicture(int width, int height)

@@ -1,13 +1,12 @@
 #include "imaging/codecs/codecs.h"
 #include "imaging/error.h"
+#include "support/fixtures.h"
 #include "support/image_compare.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -17,6 +16,7 @@ using imaging::Bytes;
 using imaging::Image;
 using imaging::MakePixel;
 using imaging::Pixel;
+using testing_support::ColourSource;
 using testing_support::ImageFromRows;
 using testing_support::ImagesEqual;
 using testing_support::PatternImage;
@@ -24,24 +24,7 @@ using testing_support::PatternImage;
 const char* const kError = "PCX Error";
 const char* const kVersion = "Invalid PCX Version (Ver.5 needed)";
 
-Bytes ReadFixture(const std::string& name)
-{
-    std::ifstream in(std::string(TEST_DATA_DIR) + "/pcx/" + name, std::ios::binary);
-    EXPECT_TRUE(in.good()) << name;
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// colour.ppm of tests/data/pcx/make_fixtures.sh.
-Image ColourSource()
-{
-    Image image(9, 5);
-    for (int y = 0; y < 5; ++y)
-        for (int x = 0; x < 9; ++x) {
-            unsigned m = unsigned(std::min(x, 5));
-            image.At(x, y) = MakePixel(30 * m + 10, 50 * unsigned(y) + 5, (17 * m * unsigned(y) + 3) % 256);
-        }
-    return image;
-}
+Bytes ReadFixture(const std::string& name) { return testing_support::ReadFixture("pcx", name); }
 
 class PcxFixtureTest : public ::testing::TestWithParam<const char*> {};
 
@@ -53,10 +36,7 @@ TEST_P(PcxFixtureTest, DecodesTheSourcePixelsExactly)
 }
 
 INSTANTIATE_TEST_SUITE_P(Pcx, PcxFixtureTest, ::testing::Values("truecolour.pcx", "palette.pcx"),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             return name.substr(0, name.find('.'));
-                         });
+                         [](const auto& info) { return testing_support::FileStem(info.param); });
 
 // A hand-made PCX file: the 128-byte header, the encoded lines and, for one plane, the palette.
 struct PcxBuilder {
@@ -210,12 +190,7 @@ class PcxFailureTest : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(PcxFailureTest, FailsWithItsText)
 {
-    try {
-        imaging::ReadPcx(GetParam().file);
-        FAIL() << "no error";
-    } catch (const imaging::Error& e) {
-        EXPECT_STREQ(GetParam().text, e.what());
-    }
+    EXPECT_EQ(GetParam().text, testing_support::ReadError(imaging::ReadPcx, GetParam().file));
 }
 
 INSTANTIATE_TEST_SUITE_P(Pcx, PcxFailureTest, ::testing::ValuesIn(FailureCases()),

@@ -1,14 +1,12 @@
 #include "imaging/codecs/codecs.h"
 #include "imaging/error.h"
+#include "support/fixtures.h"
 #include "support/image_compare.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,75 +14,16 @@ using imaging::Bytes;
 using imaging::Image;
 using imaging::MakePixel;
 using imaging::Pixel;
+using testing_support::ClearTransparentColours;
 using testing_support::ImagesEqual;
 using testing_support::PatternImage;
 
 namespace {
 
-Bytes ReadFixture(const std::string& name)
-{
-    const std::string path = std::string(TEST_DATA_DIR) + "/png/" + name;
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << "cannot open " << path;
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+Bytes ReadFixture(const std::string& name) { return testing_support::ReadFixture("png", name); }
 
-// A NetPBM PAM source picture (the fixtures' known pixels): grey, grey+alpha, RGB or RGBA, 8 or
-// 16 bits. 16-bit values are reduced to 8 bits by rounding value x 255 / 65535.
-Image ReadPam(const std::string& name)
-{
-    const Bytes bytes = ReadFixture(name);
-    const std::string text(bytes.begin(), bytes.end());
-    const std::size_t end = text.find("ENDHDR\n");
-    if (end == std::string::npos) {
-        ADD_FAILURE() << name << " is not a PAM file";
-        return Image();
-    }
-    std::istringstream header(text.substr(0, end));
-    int width = 0, height = 0, depth = 0, maxval = 0;
-    std::string key;
-    while (header >> key) {
-        if (key == "WIDTH") header >> width;
-        else if (key == "HEIGHT") header >> height;
-        else if (key == "DEPTH") header >> depth;
-        else if (key == "MAXVAL") header >> maxval;
-        else if (key == "TUPLTYPE") header >> key;
-    }
-    const std::size_t sampleBytes = maxval > 255 ? 2 : 1;
-    std::size_t pos = end + 7;
-    if (bytes.size() - pos != std::size_t(width) * std::size_t(height) * std::size_t(depth) * sampleBytes) {
-        ADD_FAILURE() << name << " has the wrong size";
-        return Image();
-    }
-    auto sample = [&]() -> unsigned {
-        unsigned v = bytes[pos++];
-        if (sampleBytes == 2) {
-            v = (v << 8) | bytes[pos++];
-            return (v * 255 + 32767) / 65535;
-        }
-        return v;
-    };
-    Image image(width, height);
-    for (Pixel& p : image.Pixels()) {
-        unsigned s[4] = {0, 0, 0, 255};
-        for (int c = 0; c < depth; ++c)
-            s[c] = sample();
-        if (depth <= 2)
-            p = MakePixel(s[0], s[0], s[0], depth == 2 ? s[1] : 255);
-        else
-            p = MakePixel(s[0], s[1], s[2], s[3]);
-    }
-    return image;
-}
-
-// A fully transparent pixel's colour is not part of the picture; writers store what they like.
-Image ClearTransparentColours(Image image)
-{
-    for (Pixel& p : image.Pixels())
-        if (imaging::Alpha(p) == 0)
-            p = 0;
-    return image;
-}
+// A NetPBM PAM source picture: the fixtures' known pixels.
+Image ReadPam(const std::string& name) { return testing_support::ReadPamFixture("png", name); }
 
 std::uint32_t Crc32(const std::uint8_t* data, std::size_t size)
 {
@@ -163,15 +102,7 @@ Bytes HandMadePng(std::uint32_t width, std::uint32_t height, std::uint8_t depth,
     return png;
 }
 
-std::string ReadError(const Bytes& file)
-{
-    try {
-        imaging::ReadPng(file);
-    } catch (const imaging::Error& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
+std::string ReadError(const Bytes& file) { return testing_support::ReadError(imaging::ReadPng, file); }
 
 // ----------------------------------------------------------------------------------------------
 

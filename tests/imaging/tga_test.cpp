@@ -1,14 +1,13 @@
 #include "imaging/codecs/codecs.h"
 #include "imaging/error.h"
+#include "support/fixtures.h"
 #include "support/image_compare.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -17,40 +16,14 @@ using imaging::Bytes;
 using imaging::Image;
 using imaging::MakePixel;
 using imaging::Pixel;
+using testing_support::ColourSource;
+using testing_support::GreySource;
 using testing_support::ImagesEqual;
 using testing_support::PatternImage;
 
 const char* const kFailure = "Not supported or invalid TGA-File";
 
-Bytes ReadFixture(const std::string& name)
-{
-    std::ifstream in(std::string(TEST_DATA_DIR) + "/tga/" + name, std::ios::binary);
-    EXPECT_TRUE(in.good()) << name;
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The source pictures of tests/data/tga/make_fixtures.sh, 9 x 5 each.
-Image ColourSource()
-{
-    Image image(9, 5);
-    for (int y = 0; y < 5; ++y)
-        for (int x = 0; x < 9; ++x) {
-            unsigned m = unsigned(std::min(x, 5));
-            image.At(x, y) = MakePixel(30 * m + 10, 50 * unsigned(y) + 5, (17 * m * unsigned(y) + 3) % 256);
-        }
-    return image;
-}
-
-Image GreySource()
-{
-    Image image(9, 5);
-    for (int y = 0; y < 5; ++y)
-        for (int x = 0; x < 9; ++x) {
-            unsigned v = 36 * unsigned(std::min(x, 5)) + 9 * unsigned(y);
-            image.At(x, y) = MakePixel(v, v, v);
-        }
-    return image;
-}
+Bytes ReadFixture(const std::string& name) { return testing_support::ReadFixture("tga", name); }
 
 class TgaFixtureTest : public ::testing::TestWithParam<const char*> {};
 
@@ -69,10 +42,7 @@ INSTANTIATE_TEST_SUITE_P(Tga, TgaFixtureTest,
                       "truecolour32_topleft.tga", "truecolour32_topleft_rle.tga", "palette_bottomleft.tga",
                       "palette_bottomleft_rle.tga", "palette_topleft.tga", "palette_topleft_rle.tga",
                       "grey_bottomleft.tga", "grey_bottomleft_rle.tga", "grey_topleft.tga", "grey_topleft_rle.tga"),
-    [](const auto& info) {
-        std::string name = info.param;
-        return name.substr(0, name.find('.'));
-    });
+    [](const auto& info) { return testing_support::FileStem(info.param); });
 
 // A hand-made TGA file: header fields, optional identification and colour map, then the data.
 struct TgaBuilder {
@@ -310,12 +280,7 @@ class TgaFailureTest : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(TgaFailureTest, FailsWithTheTgaText)
 {
-    try {
-        imaging::ReadTga(GetParam().file);
-        FAIL() << "no error";
-    } catch (const imaging::Error& e) {
-        EXPECT_STREQ(kFailure, e.what());
-    }
+    EXPECT_EQ(kFailure, testing_support::ReadError(imaging::ReadTga, GetParam().file));
 }
 
 INSTANTIATE_TEST_SUITE_P(Tga, TgaFailureTest, ::testing::ValuesIn(FailureCases()),

@@ -1,13 +1,12 @@
 #include "imaging/codecs/codecs.h"
 #include "imaging/error.h"
+#include "support/fixtures.h"
 #include "support/image_compare.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -20,43 +19,21 @@ using imaging::Pixel;
 using testing_support::ImagesEqual;
 using testing_support::PatternImage;
 
-Bytes ReadFixture(const std::string& name)
-{
-    std::ifstream in(std::string(TEST_DATA_DIR) + "/tiff/" + name, std::ios::binary);
-    EXPECT_TRUE(in.good()) << name;
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+Bytes ReadFixture(const std::string& name) { return testing_support::ReadFixture("tiff", name); }
 
 // The source pictures of tests/data/tiff/make_fixtures.sh, 9 x 5 each.
 enum class Source { Colour, Few, Grey, Grey16, Bilevel };
 
 Image SourcePicture(Source source)
 {
-    static const Pixel kFew[12] = {
-        MakePixel(255, 0, 0),    MakePixel(0, 255, 0),    MakePixel(0, 0, 255),     MakePixel(255, 255, 0),
-        MakePixel(0, 255, 255),  MakePixel(255, 0, 255),  MakePixel(136, 68, 34),   MakePixel(34, 68, 136),
-        MakePixel(17, 204, 85),  MakePixel(238, 238, 238), MakePixel(0, 0, 0),      MakePixel(102, 102, 102),
-    };
-    Image image(9, 5);
-    for (int y = 0; y < 5; ++y) {
-        for (int x = 0; x < 9; ++x) {
-            unsigned m = unsigned(std::min(x, 5));
-            unsigned grey = 0;
-            switch (source) {
-            case Source::Colour:
-                image.At(x, y) = MakePixel(30 * m + 10, 50 * unsigned(y) + 5, (17 * m * unsigned(y) + 3) % 256);
-                continue;
-            case Source::Few:
-                image.At(x, y) = kFew[(x + 2 * y) % 12];
-                continue;
-            case Source::Grey: grey = 36 * m + 9 * unsigned(y); break;
-            case Source::Grey16: grey = 17 * unsigned((x + 3 * y) % 16); break;
-            case Source::Bilevel: grey = (x + y) % 3 == 0 ? 0 : 255; break;
-            }
-            image.At(x, y) = MakePixel(grey, grey, grey);
-        }
+    switch (source) {
+    case Source::Colour: return testing_support::ColourSource();
+    case Source::Few: return testing_support::FewColourSource();
+    case Source::Grey: return testing_support::GreySource();
+    case Source::Grey16: return testing_support::Grey16Source();
+    case Source::Bilevel: return testing_support::BilevelSource();
     }
-    return image;
+    return Image();
 }
 
 struct FixtureCase {
@@ -88,11 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Tiff, TiffFixtureTest,
         FixtureCase{"bilevel_whiteiszero.tif", Source::Bilevel}, FixtureCase{"grey4.tif", Source::Grey16},
         // The alpha sample of a four-sample picture is skipped; planar strips are read too.
         FixtureCase{"rgba.tif", Source::Colour}, FixtureCase{"rgb_planar.tif", Source::Colour}),
-    [](const auto& info) {
-        std::string name = info.param.file;
-        name = name.substr(0, name.find('.'));
-        return name;
-    });
+    [](const auto& info) { return testing_support::FileStem(info.param.file); });
 
 // A hand-made TIFF: header, the strip data from offset 8, then the directory and the values too
 // long to sit in it. Fields are written in the order given.
@@ -382,12 +355,7 @@ class TiffFailureTest : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(TiffFailureTest, FailsWithItsText)
 {
-    try {
-        imaging::ReadTiff(GetParam().file);
-        FAIL() << "no error";
-    } catch (const imaging::Error& e) {
-        EXPECT_STREQ(GetParam().text, e.what());
-    }
+    EXPECT_EQ(GetParam().text, testing_support::ReadError(imaging::ReadTiff, GetParam().file));
 }
 
 INSTANTIATE_TEST_SUITE_P(Tiff, TiffFailureTest, ::testing::ValuesIn(FailureCases()),
@@ -398,12 +366,8 @@ TEST(Tiff, LetsThePictureSizeCheckNameAPictureTooLarge)
     TiffBuilder b = GreyTiff(2, 2, {1, 2, 3, 4});
     b.Set(256, kLong, {100000});
     b.Set(257, kLong, {100000});
-    try {
-        imaging::ReadTiff(b.Build());
-        FAIL() << "no error";
-    } catch (const imaging::Error& e) {
-        EXPECT_EQ(0u, std::string(e.what()).find("Picture too large")) << e.what();
-    }
+    const std::string text = testing_support::ReadError(imaging::ReadTiff, b.Build());
+    EXPECT_EQ(0u, text.find("Picture too large")) << text;
 }
 
 TEST(Tiff, RefusesAStripSetTooSmallForAHugePictureBeforeAllocating)
