@@ -1,0 +1,56 @@
+// Pixmend: edits the picture named on the command line and saves it back in the format of its
+// extension.
+
+#include "common/file_tokens.h"
+#include "common/interface_texts.h"
+#include "common/paths.h"
+#include "pixmend/main_window.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <exception>
+
+namespace {
+
+// A command that fails with an exception nobody caught ends there; its text is shown and the
+// program goes on.
+class PixmendApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (const std::exception& e) {
+            QMessageBox::critical(activeWindow(), applicationDisplayName(), QString::fromUtf8(e.what()));
+        } catch (...) {
+            QMessageBox::critical(activeWindow(), applicationDisplayName(), QStringLiteral("Unexpected failure"));
+        }
+        return false;
+    }
+};
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    SeedFileTokens();
+    const QString folder = common::ExecutableFolder();
+    LoadInterfaceTexts(text_profiles::kPixmend, folder);
+
+    PixmendApplication app(argc, argv);
+    QApplication::setApplicationDisplayName(QStringLiteral("Corvane Palisade Image Editor"));
+    const QStringList arguments = QApplication::arguments();
+    int status = 0;
+    {
+        pixmend::TForm1 window(arguments.size() > 1 ? arguments[1] : QString(), folder);
+        TranslateComponent(&window);
+        window.AfterTranslation();
+        window.showMaximized();
+        status = QApplication::exec();
+    }
+    FreeInterfaceTexts();
+    return status;
+}

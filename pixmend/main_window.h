@@ -1,0 +1,133 @@
+#pragma once
+
+#include "common/layout_store.h"
+#include "imaging/image.h"
+#include "pixmend/document.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <functional>
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QToolBar;
+
+namespace pixmend {
+
+class ImageView;
+class PreviewView;
+class BrightnessContrastPanel;
+class AddBorderPanel;
+class SelectionPanel;
+class ResizeImagePanel;
+
+// The image editor's main window. It wires commands to the document, the views and the panels;
+// the image work itself happens in imaging/, the document and its history in Document.
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // imagePath: the picture named on the command line, or empty. programFolder holds "Temp",
+    // imgedit.ini and imgedit.res.
+    TForm1(const QString& imagePath, const QString& programFolder);
+    ~TForm1() override;
+
+    const Document& document() const { return document_; }
+    ImageView* imageView() const { return ImgView; }
+
+    // The docks of this window by the names the layout file uses.
+    static common::LayoutDocks Docks();
+
+    // Every image command: nothing without an image; otherwise a snapshot, the change, a repaint
+    // (and a refit when the size may change) and the preview brought up to date. A failure is shown
+    // and leaves the picture as it was.
+    void RunImageCommand(const std::function<void(imaging::Image&)>& change, bool sizeMayChange);
+
+    // After the window walk has translated the resampler list, its default entry is chosen again.
+    void AfterTranslation();
+
+    void UpdatePreview();
+    void FitImageToWindow();
+
+    // Shows a failed command's text in an error box, as the application's default error report.
+    void ShowError(const QString& text);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    QMenu* createPopupMenu() override;
+
+private:
+    void FormCreate(const QString& imagePath);
+    void FormDestroy();
+    void BuildCommands();
+    void LoadPreview();
+    void FitToWinMiniBtnClick();
+    void NoZoomMiniBtnClick();
+    void ShowImageState();
+    void SyncCheckItems();
+
+    // File
+    void OpenBtnClick();
+    bool SaveBtnClick();
+    void TBXItem10Click();
+    void TBXItem38Click();
+    bool AskToSave();  // false: the user cancelled
+    // Undo
+    void UndoBtnClick();
+    void UpdateUndoButtons();
+    // Effects
+    void FlipBtnClick();
+    void MirrorBtnClick();
+    void RotateBtnClick();
+    void InvertBtnClick();
+    void GrayscaleBtnClick();
+    void BlurBtnClick();
+    // View
+    void FitToWinButtonClick();
+    void NoZoomButtonClick();
+    void SetZoomChecks(bool fit);
+
+    QString programFolder_;
+    QString firstArgumentFolder_;
+    Document document_;
+    bool closing_ = false;
+
+    // Controls the design names; the window owns them all.
+    QToolBar* StandardToolbar = nullptr;
+    QToolBar* FiltersToolbar = nullptr;
+    QToolBar* MenuToolbar = nullptr;
+    QToolBar* SelectionToolbar = nullptr;
+    QToolBar* ToolsToolbar = nullptr;
+    ResizeImagePanel* ResizeImagePanel_ = nullptr;
+    BrightnessContrastPanel* BrightnessContrastPanel_ = nullptr;
+    AddBorderPanel* AddBorderPanel_ = nullptr;
+    SelectionPanel* SelectionPanel_ = nullptr;
+    ImageView* ImgView = nullptr;
+    PreviewView* ImgView321 = nullptr;
+    imaging::Image previewImage_;
+    QLabel* StatusText = nullptr;
+
+    QAction* UndoBtn = nullptr;
+    QAction* MenuUndo = nullptr;
+    QAction* FitToWinButton = nullptr;
+    QAction* NoZoomButton = nullptr;
+    QAction* MenuFitToPage = nullptr;
+    QAction* MenuNoZoomButton = nullptr;
+    QAction* StandardButton = nullptr;
+    QAction* EffectsButton = nullptr;
+    QAction* ToolsButton = nullptr;
+    QAction* SelectionButton = nullptr;
+    QAction* BrightnessOnOff = nullptr;
+    QAction* AddBordersOnOff = nullptr;
+    QAction* ResizeOnOff = nullptr;
+    QAction* MenuBrightnessOnOff = nullptr;
+    QAction* MenuAddBordersOnOff = nullptr;
+    QAction* MenuResizeImageOnOff = nullptr;
+};
+
+}  // namespace pixmend

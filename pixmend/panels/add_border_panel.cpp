@@ -1,0 +1,330 @@
+#include "pixmend/panels/add_border_panel.h"
+
+#include "common/layout_store.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QEvent>
+#include <QFont>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+namespace pixmend {
+
+namespace {
+
+QLabel* Heading(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+QSpinBox* BorderEdit(const QString& name, QWidget* parent)
+{
+    auto* edit = new QSpinBox(parent);
+    edit->setObjectName(name);
+    // Two edits share a row of a panel that may be 210 pixels wide when floating.
+    edit->setMinimumWidth(44);
+    edit->setRange(1, 100);
+    edit->setValue(1);
+    edit->setSuffix(QStringLiteral(" px"));
+    return edit;
+}
+
+std::optional<QColor> AskColor(const QColor& initial, QWidget* parent)
+{
+    const auto& custom = AddBorderPanel::CustomColors();
+    for (int i = 0; i < int(custom.size()); ++i)
+        QColorDialog::setCustomColor(i, QColor::fromRgb(custom[std::size_t(i)]));
+    QColorDialog dialog(initial.isValid() ? initial : QColor(Qt::white), parent);
+    dialog.setOption(QColorDialog::DontUseNativeDialog);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.selectedColor();
+}
+
+}  // namespace
+
+// ---- ColorPalette ----
+
+const std::array<QRgb, 40>& ColorPalette::StandardColors()
+{
+    // Five rows of eight: dark shades, full shades, bright shades, light shades, pale shades,
+    // each row ending in a grey.
+    static const std::array<QRgb, 40> colors{
+        0xFF000000, 0xFF993300, 0xFF333300, 0xFF003300, 0xFF003366, 0xFF000080, 0xFF333399, 0xFF333333,
+        0xFF800000, 0xFFFF6600, 0xFF808000, 0xFF008000, 0xFF008080, 0xFF0000FF, 0xFF666699, 0xFF808080,
+        0xFFFF0000, 0xFFFF9900, 0xFF99CC00, 0xFF339966, 0xFF33CCCC, 0xFF3366FF, 0xFF800080, 0xFF969696,
+        0xFFFF00FF, 0xFFFFCC00, 0xFFFFFF00, 0xFF00FF00, 0xFF00FFFF, 0xFF00CCFF, 0xFF993366, 0xFFC0C0C0,
+        0xFFFF99CC, 0xFFFFCC99, 0xFFFFFF99, 0xFFCCFFCC, 0xFFCCFFFF, 0xFF99CCFF, 0xFFCC99FF, 0xFFFFFFFF,
+    };
+    return colors;
+}
+
+ColorPalette::ColorPalette(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("TBXColorPalette1"));
+    setMouseTracking(true);
+}
+
+void ColorPalette::SetColor(const QColor& color)
+{
+    color_ = color;
+    update();
+}
+
+QRect ColorPalette::CellRect(int index) const
+{
+    return QRect(2 + (index % kColumns) * kCell, 2 + (index / kColumns) * kCell, kCell, kCell);
+}
+
+int ColorPalette::CellAt(QPoint point) const
+{
+    const int count = int(StandardColors().size());
+    for (int i = 0; i < count; ++i)
+        if (CellRect(i).contains(point))
+            return i;
+    return -1;
+}
+
+QSize ColorPalette::sizeHint() const
+{
+    const int rows = int(StandardColors().size()) / kColumns;
+    return QSize(4 + kColumns * kCell, 4 + rows * kCell);
+}
+
+void ColorPalette::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const auto& colors = StandardColors();
+    for (int i = 0; i < int(colors.size()); ++i) {
+        const QRect cell = CellRect(i);
+        const QRgb rgb = colors[std::size_t(i)];
+        if (color_.isValid() && color_.rgb() == rgb) {
+            painter.setPen(palette().color(QPalette::Highlight));
+            painter.drawRect(cell.adjusted(0, 0, -1, -1));
+        }
+        const QRect swatch = cell.adjusted(2, 2, -2, -2);
+        painter.fillRect(swatch, QColor::fromRgb(rgb));
+        painter.setPen(QColor(128, 128, 128));
+        painter.drawRect(swatch.adjusted(0, 0, -1, -1));
+    }
+}
+
+void ColorPalette::mouseReleaseEvent(QMouseEvent* event)
+{
+    const int cell = CellAt(event->position().toPoint());
+    if (cell < 0)
+        return;
+    SetColor(QColor::fromRgb(StandardColors()[std::size_t(cell)]));
+    emit ColorPicked(color_);
+}
+
+// ---- AddBorderPanel ----
+
+const std::array<QRgb, 16>& AddBorderPanel::CustomColors()
+{
+    // A ramp of greys from white, the last one a shade warmer.
+    static const std::array<QRgb, 16> colors{
+        0xFFFFFFFF, 0xFFF4F4F4, 0xFFE9E9E9, 0xFFDFDFDF, 0xFFD4D4D4, 0xFFC9C9C9, 0xFFBFBFBF, 0xFFB4B4B4,
+        0xFFAAAAAA, 0xFF9F9F9F, 0xFF949494, 0xFF8A8A8A, 0xFF7F7F7F, 0xFF747474, 0xFF6A6A6A, 0xFF615F5F,
+    };
+    return colors;
+}
+
+AddBorderPanel::AddBorderPanel(QWidget* parent) : QDockWidget(parent), chooser_(AskColor)
+{
+    setObjectName(QStringLiteral("AddBorderPanel"));
+    setWindowTitle(QStringLiteral("Add Borders"));
+
+    auto* content = new QWidget(this);
+    content->setMaximumWidth(300);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addWidget(Heading(QStringLiteral("Border Options"), content));
+
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(4);
+    const auto addEdit = [&](const QString& caption, QSpinBox* edit, int row, int column) {
+        auto* label = new QLabel(caption, content);
+        label->setBuddy(edit);
+        grid->addWidget(label, row, column);
+        grid->addWidget(edit, row, column + 1);
+    };
+    top_ = BorderEdit(QStringLiteral("BorderTopEdit"), content);
+    bottom_ = BorderEdit(QStringLiteral("BorderBottomEdit"), content);
+    left_ = BorderEdit(QStringLiteral("BorderLeftEdit"), content);
+    right_ = BorderEdit(QStringLiteral("BorderRightEdit"), content);
+    addEdit(QStringLiteral("Top:"), top_, 0, 0);
+    addEdit(QStringLiteral("Bottom:"), bottom_, 0, 2);
+    addEdit(QStringLiteral("Left:"), left_, 1, 0);
+    addEdit(QStringLiteral("Right:"), right_, 1, 2);
+    connect(top_, &QSpinBox::valueChanged, this, &AddBorderPanel::BorderTopEditValueChange);
+    connect(bottom_, &QSpinBox::valueChanged, this, &AddBorderPanel::BorderBottomEditValueChange);
+    connect(left_, &QSpinBox::valueChanged, this, &AddBorderPanel::BorderLeftEditValueChange);
+    connect(right_, &QSpinBox::valueChanged, this, &AddBorderPanel::BorderRightEditValueChange);
+
+    // The colour row: caption, the drop-down colour button, the symmetric check box.
+    grid->addWidget(new QLabel(QStringLiteral("Color:"), content), 2, 0);
+    colorButton_ = new QToolButton(content);
+    colorButton_->setObjectName(QStringLiteral("TBXSubmenuItem3"));
+    colorButton_->setPopupMode(QToolButton::InstantPopup);
+    colorButton_->setIconSize(kSwatchSize);
+    colorMenu_ = new QMenu(colorButton_);
+    auto* paletteItem = new QWidgetAction(colorMenu_);
+    palette_ = new ColorPalette(colorMenu_);
+    paletteItem->setDefaultWidget(palette_);
+    colorMenu_->addAction(paletteItem);
+    colorMenu_->addSeparator();
+    moreColors_ = colorMenu_->addAction(QStringLiteral("More Colors..."));
+    moreColors_->setObjectName(QStringLiteral("TBXItem3"));
+    colorButton_->setMenu(colorMenu_);
+    grid->addWidget(colorButton_, 2, 1);
+    symmetric_ = new QCheckBox(QStringLiteral("Symmetric"), content);
+    symmetric_->setObjectName(QStringLiteral("BorderSymmetricCheckbox"));
+    symmetric_->setChecked(true);
+    grid->addWidget(symmetric_, 2, 2, 1, 2);
+    layout->addLayout(grid);
+    connect(palette_, &ColorPalette::ColorPicked, colorMenu_, &QMenu::hide);
+    connect(colorMenu_, &QMenu::aboutToShow, this, &AddBorderPanel::TBXSubmenuItem3Select);
+    connect(colorMenu_, &QMenu::aboutToHide, this, &AddBorderPanel::TBXSubmenuItem3Select);
+    connect(moreColors_, &QAction::triggered, this, &AddBorderPanel::TBXItem3Click);
+    colorButton_->installEventFilter(this);
+    TBXSubmenuItem3DrawImage();
+
+    toolbarRow_ = new QWidget(content);
+    toolbar_ = new QToolBar(QStringLiteral("TBXToolbar2"), toolbarRow_);
+    toolbar_->setObjectName(QStringLiteral("TBXToolbar2"));
+    toolbar_->setMovable(false);
+    toolbar_->setFloatable(false);
+    toolbar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    apply_ = toolbar_->addAction(QStringLiteral("Apply"));
+    apply_->setObjectName(QStringLiteral("BorderApplyBtn"));
+    toolbar_->adjustSize();
+    toolbarRow_->setFixedHeight(toolbar_->height());
+    layout->addStretch();
+    layout->addWidget(toolbarRow_);
+    connect(apply_, &QAction::triggered, this, &AddBorderPanel::BorderApplyBtnClick);
+    toolbar_->installEventFilter(this);
+    toolbarRow_->installEventFilter(this);
+
+    setWidget(content);
+    common::SetPanelSizes(this, {224, sizeHint().height(), 210, 270, 224, sizeHint().height()});
+    resize(224, sizeHint().height());
+}
+
+BorderWidths AddBorderPanel::Widths() const
+{
+    return BorderWidths{top_->value(), bottom_->value(), left_->value(), right_->value()};
+}
+
+void AddBorderPanel::SetBorderColor(const QColor& color)
+{
+    const bool changed = color != borderColor_;
+    borderColor_ = color;
+    TBXSubmenuItem3DrawImage();
+    if (changed)
+        emit BorderColorChanged(borderColor_);
+}
+
+imaging::Pixel AddBorderPanel::BorderPixel() const
+{
+    // "None" keeps every colour bit set, so it paints white.
+    if (!borderColor_.isValid())
+        return imaging::MakePixel(255, 255, 255);
+    return imaging::MakePixel(unsigned(borderColor_.red()), unsigned(borderColor_.green()),
+                              unsigned(borderColor_.blue()));
+}
+
+void AddBorderPanel::BorderApplyBtnClick() { emit ApplyRequested(); }
+
+void AddBorderPanel::BorderTopEditValueChange(int value) { MakeSymmetric(top_, value); }
+void AddBorderPanel::BorderBottomEditValueChange(int value) { MakeSymmetric(bottom_, value); }
+void AddBorderPanel::BorderLeftEditValueChange(int value) { MakeSymmetric(left_, value); }
+void AddBorderPanel::BorderRightEditValueChange(int value) { MakeSymmetric(right_, value); }
+
+void AddBorderPanel::MakeSymmetric(QSpinBox* source, int value)
+{
+    if (!imageLoaded_ || !symmetric_->isChecked())
+        return;
+    for (QSpinBox* edit : {top_, bottom_, left_, right_}) {
+        if (edit == source)
+            continue;
+        // A value set here is not a change by the user: it must not start the link again.
+        const QSignalBlocker block(edit);
+        edit->setValue(value);
+    }
+}
+
+void AddBorderPanel::TBXSubmenuItem3Select() { SetBorderColor(palette_->Color()); }
+
+void AddBorderPanel::TBXSubmenuItem3DrawImage()
+{
+    QPixmap swatch(kSwatchSize);
+    swatch.fill(Qt::transparent);
+    QPainter painter(&swatch);
+    if (borderColor_.isValid())
+        painter.fillRect(swatch.rect(), borderColor_);
+    painter.setPen(QColor::fromRgb(kSwatchFrame));
+    painter.drawRect(swatch.rect().adjusted(0, 0, -1, -1));
+    painter.end();
+    colorButton_->setIcon(QIcon(swatch));
+}
+
+void AddBorderPanel::TBXItem3Click()
+{
+    const std::optional<QColor> chosen = chooser_(borderColor_, this);
+    if (!chosen)
+        return;
+    palette_->SetColor(*chosen);
+    SetBorderColor(*chosen);
+}
+
+void AddBorderPanel::AddBorderPanelResize()
+{
+    // Integer division truncates toward zero, also when the panel is narrower than the toolbar.
+    const int left = (width() - toolbar_->width()) / 2;
+    toolbar_->move(left - toolbarRow_->mapTo(this, QPoint(0, 0)).x(), 0);
+}
+
+void AddBorderPanel::resizeEvent(QResizeEvent* event)
+{
+    QDockWidget::resizeEvent(event);
+    AddBorderPanelResize();
+}
+
+void AddBorderPanel::showEvent(QShowEvent* event)
+{
+    QDockWidget::showEvent(event);
+    AddBorderPanelResize();
+}
+
+bool AddBorderPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == colorButton_ && (event->type() == QEvent::Enter || event->type() == QEvent::Leave))
+        TBXSubmenuItem3Select();
+    if (watched == toolbar_ && event->type() == QEvent::LayoutRequest) {
+        toolbar_->adjustSize();
+        toolbarRow_->setFixedHeight(toolbar_->height());
+        AddBorderPanelResize();
+    }
+    if (watched == toolbarRow_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        AddBorderPanelResize();
+    return QDockWidget::eventFilter(watched, event);
+}
+
+}  // namespace pixmend

@@ -1,0 +1,220 @@
+#include "pixmend/panels/brightness_contrast_panel.h"
+
+#include "common/layout_store.h"
+#include "pixmend/icons.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QFont>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <utility>
+
+namespace pixmend {
+
+namespace {
+
+// A gauge that reports every mouse release, whether the handle was dragged or the track clicked:
+// the preview is recomputed then and only then.
+class Gauge : public QSlider {
+public:
+    Gauge(const QString& name, std::function<void()> released, QWidget* parent)
+        : QSlider(Qt::Horizontal, parent), released_(std::move(released))
+    {
+        setObjectName(name);
+        setRange(-255, 255);
+        setValue(0);
+        setSingleStep(1);
+        setPageStep(10);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        QSlider::mouseReleaseEvent(event);
+        released_();
+    }
+
+private:
+    std::function<void()> released_;
+};
+
+// A zoom mode button whose check mark only its handler sets: a click alone leaves it as it is.
+class ModeButton : public QToolButton {
+public:
+    ModeButton(const QString& name, QWidget* parent) : QToolButton(parent)
+    {
+        setObjectName(name);
+        setCheckable(true);
+        setAutoRaise(true);
+        setIcon(ToolbarIcon(name));
+    }
+
+protected:
+    void nextCheckState() override {}
+};
+
+QLabel* Heading(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+}  // namespace
+
+BrightnessContrastPanel::BrightnessContrastPanel(QWidget* parent) : QDockWidget(parent)
+{
+    setObjectName(QStringLiteral("BrightnessContrastPanel"));
+    setWindowTitle(QStringLiteral("Brightness/Contrast"));
+
+    auto* content = new QWidget(this);
+    content->setMaximumWidth(300);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(6, 6, 6, 6);
+
+    layout->addWidget(Heading(QStringLiteral("Adjust"), content));
+    auto* brightnessLabel = new QLabel(QStringLiteral("Brightness:"), content);
+    layout->addWidget(brightnessLabel);
+    brightness_ = new Gauge(QStringLiteral("Brightness"), [this] { BrightnessMouseUp(); }, content);
+    brightnessLabel->setBuddy(brightness_);
+    layout->addWidget(brightness_);
+    auto* contrastLabel = new QLabel(QStringLiteral("Contrast:"), content);
+    layout->addWidget(contrastLabel);
+    contrast_ = new Gauge(QStringLiteral("Contrast"), [this] { ContrastMouseUp(); }, content);
+    contrastLabel->setBuddy(contrast_);
+    layout->addWidget(contrast_);
+
+    // The preview in its frame, the two zoom buttons to its right.
+    auto* previewRow = new QHBoxLayout;
+    previewFrame_ = new QFrame(content);
+    previewFrame_->setObjectName(QStringLiteral("PreviewFrame"));
+    previewFrame_->setFrameShape(QFrame::NoFrame);
+    previewFrame_->setFixedSize(kPreviewSide, kPreviewSide);
+    auto* frameLayout = new QVBoxLayout(previewFrame_);
+    frameLayout->setContentsMargins(0, 0, 0, 0);
+    frameLayout->setSpacing(0);
+    previewRow->addWidget(previewFrame_, 0, Qt::AlignTop);
+    auto* miniButtons = new QVBoxLayout;
+    fitToWinMiniBtn_ = new ModeButton(QStringLiteral("FitToWinMiniBtn"), content);
+    fitToWinMiniBtn_->setToolTip(QStringLiteral("Fit to Page"));
+    fitToWinMiniBtn_->setChecked(true);
+    noZoomMiniBtn_ = new ModeButton(QStringLiteral("NoZoomMiniBtn"), content);
+    noZoomMiniBtn_->setToolTip(QStringLiteral("Original Size"));
+    miniButtons->addWidget(fitToWinMiniBtn_);
+    miniButtons->addWidget(noZoomMiniBtn_);
+    miniButtons->addStretch();
+    previewRow->addLayout(miniButtons);
+    previewRow->addStretch();
+    layout->addLayout(previewRow);
+    connect(fitToWinMiniBtn_, &QToolButton::clicked, this, &BrightnessContrastPanel::FitToWinMiniRequested);
+    connect(noZoomMiniBtn_, &QToolButton::clicked, this, &BrightnessContrastPanel::NoZoomMiniRequested);
+
+    // The Reset/Apply toolbar is placed by hand (centred on the panel), so it sits in a row of its
+    // own height instead of a layout.
+    toolbarRow_ = new QWidget(content);
+    toolbar_ = new QToolBar(QStringLiteral("TBXToolbar1"), toolbarRow_);
+    toolbar_->setObjectName(QStringLiteral("TBXToolbar1"));
+    toolbar_->setMovable(false);
+    toolbar_->setFloatable(false);
+    toolbar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    resetPreview_ = toolbar_->addAction(QStringLiteral("Reset"));
+    resetPreview_->setObjectName(QStringLiteral("ResetPreview"));
+    applyBrightness_ = toolbar_->addAction(QStringLiteral("Apply"));
+    applyBrightness_->setObjectName(QStringLiteral("ApplyBrightness"));
+    toolbar_->adjustSize();
+    toolbarRow_->setFixedHeight(toolbar_->height());
+    layout->addStretch();
+    layout->addWidget(toolbarRow_);
+    connect(resetPreview_, &QAction::triggered, this, &BrightnessContrastPanel::ResetPreviewClick);
+    connect(applyBrightness_, &QAction::triggered, this, &BrightnessContrastPanel::ApplyBrightnessClick);
+    toolbar_->installEventFilter(this);
+    toolbarRow_->installEventFilter(this);
+
+    setWidget(content);
+    common::SetPanelSizes(this, {224, sizeHint().height(), 210, 270, 224, sizeHint().height()});
+    resize(224, sizeHint().height());
+}
+
+int BrightnessContrastPanel::BrightnessValue() const { return brightness_->value(); }
+int BrightnessContrastPanel::ContrastValue() const { return contrast_->value(); }
+
+void BrightnessContrastPanel::SetBrightnessValue(int value)
+{
+    const QSignalBlocker block(brightness_);
+    brightness_->setValue(value);
+}
+
+void BrightnessContrastPanel::SetContrastValue(int value)
+{
+    const QSignalBlocker block(contrast_);
+    contrast_->setValue(value);
+}
+
+void BrightnessContrastPanel::ResetGauges()
+{
+    SetBrightnessValue(0);
+    SetContrastValue(0);
+}
+
+void BrightnessContrastPanel::SetPreviewView(QWidget* view)
+{
+    previewFrame_->layout()->addWidget(view);
+}
+
+void BrightnessContrastPanel::SetPreviewFitted(bool fitted)
+{
+    fitToWinMiniBtn_->setChecked(fitted);
+    noZoomMiniBtn_->setChecked(!fitted);
+}
+
+void BrightnessContrastPanel::BrightnessMouseUp() { emit BrightnessReleased(brightness_->value()); }
+void BrightnessContrastPanel::ContrastMouseUp() { emit ContrastReleased(contrast_->value()); }
+void BrightnessContrastPanel::ApplyBrightnessClick() { emit ApplyRequested(); }
+void BrightnessContrastPanel::ResetPreviewClick() { emit ResetRequested(); }
+
+void BrightnessContrastPanel::BrightnessContrastPanelResize()
+{
+    // Integer division truncates toward zero, also when the panel is narrower than the toolbar.
+    const int left = (width() - toolbar_->width()) / 2;
+    toolbar_->move(left - toolbarRow_->mapTo(this, QPoint(0, 0)).x(), 0);
+}
+
+void BrightnessContrastPanel::resizeEvent(QResizeEvent* event)
+{
+    QDockWidget::resizeEvent(event);
+    BrightnessContrastPanelResize();
+}
+
+void BrightnessContrastPanel::showEvent(QShowEvent* event)
+{
+    QDockWidget::showEvent(event);
+    BrightnessContrastPanelResize();
+}
+
+bool BrightnessContrastPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    // The toolbar's width follows its captions (translated at run time) and the row's place
+    // follows the panel's layout; either change moves the toolbar's centre.
+    if (watched == toolbar_ && event->type() == QEvent::LayoutRequest) {
+        toolbar_->adjustSize();
+        toolbarRow_->setFixedHeight(toolbar_->height());
+        BrightnessContrastPanelResize();
+    }
+    if (watched == toolbarRow_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        BrightnessContrastPanelResize();
+    return QDockWidget::eventFilter(watched, event);
+}
+
+}  // namespace pixmend

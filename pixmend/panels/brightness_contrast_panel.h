@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QDockWidget>
+
+class QAction;
+class QFrame;
+class QSlider;
+class QToolBar;
+class QToolButton;
+class QWidget;
+
+namespace pixmend {
+
+// The Brightness/Contrast panel: two gauges, the 150 x 150 frame that holds the preview view with
+// its two zoom buttons, and the Reset/Apply toolbar. The panel owns the controls and reports what
+// the user did through its signals; the window supplies the document, the preview and the undo.
+class BrightnessContrastPanel : public QDockWidget {
+    Q_OBJECT
+
+public:
+    // Side of the square the preview is drawn in.
+    static constexpr int kPreviewSide = 150;
+
+    explicit BrightnessContrastPanel(QWidget* parent = nullptr);
+
+    QSlider* Brightness() const { return brightness_; }
+    QSlider* Contrast() const { return contrast_; }
+    int BrightnessValue() const;
+    int ContrastValue() const;
+    // Sets the gauge positions without raising the release signals.
+    void SetBrightnessValue(int value);
+    void SetContrastValue(int value);
+    // Both gauges back to 0, as after every change of the document.
+    void ResetGauges();
+
+    // The 150 x 150 frame with an empty layout; SetPreviewView puts the window's preview into it.
+    QFrame* PreviewFrame() const { return previewFrame_; }
+    void SetPreviewView(QWidget* view);
+
+    QToolButton* FitToWinMiniBtn() const { return fitToWinMiniBtn_; }
+    QToolButton* NoZoomMiniBtn() const { return noZoomMiniBtn_; }
+    // The check marks of the two zoom buttons: a click alone does not change them, their
+    // handlers do through this.
+    void SetPreviewFitted(bool fitted);
+
+    QToolBar* ApplyToolbar() const { return toolbar_; }
+    QAction* ResetPreview() const { return resetPreview_; }
+    QAction* ApplyBrightness() const { return applyBrightness_; }
+
+signals:
+    // A mouse button was released over a gauge; the value is its position then.
+    void BrightnessReleased(int value);
+    void ContrastReleased(int value);
+    void ApplyRequested();
+    void ResetRequested();
+    void FitToWinMiniRequested();
+    void NoZoomMiniRequested();
+
+public slots:
+    void BrightnessMouseUp();
+    void ContrastMouseUp();
+    void ApplyBrightnessClick();
+    void ResetPreviewClick();
+    // Keeps the Reset/Apply toolbar centred: left edge (panel width - toolbar width) / 2.
+    void BrightnessContrastPanelResize();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QSlider* brightness_ = nullptr;
+    QSlider* contrast_ = nullptr;
+    QFrame* previewFrame_ = nullptr;
+    QToolButton* fitToWinMiniBtn_ = nullptr;
+    QToolButton* noZoomMiniBtn_ = nullptr;
+    QWidget* toolbarRow_ = nullptr;
+    QToolBar* toolbar_ = nullptr;
+    QAction* resetPreview_ = nullptr;
+    QAction* applyBrightness_ = nullptr;
+};
+
+}  // namespace pixmend

@@ -1,0 +1,192 @@
+#include "pixmend/panels/resize_image_panel.h"
+
+#include "common/layout_store.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFont>
+#include <QFormLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QStringList>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace pixmend {
+
+namespace {
+
+constexpr int kMinSize = 1;
+constexpr int kMaxSize = 9999;
+
+QLabel* Heading(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+QSpinBox* SizeEdit(const QString& name, QWidget* parent)
+{
+    auto* edit = new QSpinBox(parent);
+    edit->setObjectName(name);
+    edit->setRange(kMinSize, kMaxSize);
+    edit->setValue(kMinSize);
+    edit->setSuffix(QStringLiteral(" px"));
+    return edit;
+}
+
+// A value the program puts into an edit: rounded to the nearest integer (halves to the even
+// neighbour) and limited to the edit's range, without raising the edit's change handler.
+void SetByProgram(QSpinBox* edit, double value)
+{
+    const double limited = std::clamp(std::nearbyint(value), double(edit->minimum()), double(edit->maximum()));
+    const QSignalBlocker block(edit);
+    edit->setValue(int(limited));
+}
+
+}  // namespace
+
+const QStringList& ResizeImagePanel::ResamplerNames()
+{
+    static const QStringList names{
+        QStringLiteral("Pixel resize"),    QStringLiteral("Bilinear resample"), QStringLiteral("Spline resample"),
+        QStringLiteral("Lanczos resample"), QStringLiteral("Mitchell resample"),
+    };
+    return names;
+}
+
+ResizeImagePanel::ResizeImagePanel(QWidget* parent) : QDockWidget(parent)
+{
+    setObjectName(QStringLiteral("ResizeImagePanel"));
+    setWindowTitle(QStringLiteral("Resize Image"));
+
+    auto* content = new QWidget(this);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(6, 6, 6, 6);
+
+    layout->addWidget(Heading(QStringLiteral("Size"), content));
+    auto* sizeForm = new QFormLayout;
+    sizeForm->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    hSize_ = SizeEdit(QStringLiteral("HSize"), content);
+    vSize_ = SizeEdit(QStringLiteral("VSize"), content);
+    sizeForm->addRow(QStringLiteral("Horizontal:"), hSize_);
+    sizeForm->addRow(QStringLiteral("Vertical:"), vSize_);
+    layout->addLayout(sizeForm);
+    connect(hSize_, &QSpinBox::valueChanged, this, &ResizeImagePanel::HSizeValueChange);
+    connect(vSize_, &QSpinBox::valueChanged, this, &ResizeImagePanel::VSizeValueChange);
+
+    layout->addWidget(Heading(QStringLiteral("Resample Options"), content));
+    auto* resampleForm = new QFormLayout;
+    resampleForm->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    resampleType_ = new QComboBox(content);
+    resampleType_->setObjectName(QStringLiteral("ResampleType"));
+    resampleType_->setEditable(false);
+    // Narrow enough for a floating panel; the open list still shows the whole names.
+    resampleType_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    resampleType_->setMinimumContentsLength(6);
+    resampleType_->addItems(ResamplerNames());
+    resampleType_->setCurrentIndex(kDefaultResampler);
+    resampleForm->addRow(QStringLiteral("Resize Type:"), resampleType_);
+    layout->addLayout(resampleForm);
+    aspectRatio_ = new QCheckBox(QStringLiteral("Maintain Aspect Ratio"), content);
+    aspectRatio_->setObjectName(QStringLiteral("AspectRatio"));
+    aspectRatio_->setChecked(true);
+    layout->addWidget(aspectRatio_);
+
+    toolbarRow_ = new QWidget(content);
+    toolbar_ = new QToolBar(QStringLiteral("ResizeImageBtn"), toolbarRow_);
+    toolbar_->setObjectName(QStringLiteral("ResizeImageBtn"));
+    toolbar_->setMovable(false);
+    toolbar_->setFloatable(false);
+    toolbar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    resize_ = toolbar_->addAction(QStringLiteral("Apply"));
+    resize_->setObjectName(QStringLiteral("ResizeBtn"));
+    toolbar_->adjustSize();
+    toolbarRow_->setFixedHeight(toolbar_->height());
+    layout->addStretch();
+    layout->addWidget(toolbarRow_);
+    connect(resize_, &QAction::triggered, this, &ResizeImagePanel::ResizeBtnClick);
+    toolbar_->installEventFilter(this);
+    toolbarRow_->installEventFilter(this);
+
+    setWidget(content);
+    common::SetPanelSizes(this, {224, sizeHint().height(), 210, 270, 224, sizeHint().height()});
+    resize(224, sizeHint().height());
+}
+
+void ResizeImagePanel::SetDocumentSize(QSize size)
+{
+    documentSize_ = size;
+    ShowSize(size);
+}
+
+void ResizeImagePanel::ShowSize(QSize size)
+{
+    SetByProgram(hSize_, size.width());
+    SetByProgram(vSize_, size.height());
+}
+
+QSize ResizeImagePanel::RequestedSize() const { return QSize(hSize_->value(), vSize_->value()); }
+
+int ResizeImagePanel::SelectedResampler() const { return resampleType_->currentIndex(); }
+
+void ResizeImagePanel::SelectDefaultResampler() { resampleType_->setCurrentIndex(kDefaultResampler); }
+
+void ResizeImagePanel::ResizeBtnClick() { emit ResizeRequested(); }
+
+void ResizeImagePanel::HSizeValueChange(int value)
+{
+    // The proportions are those of the document, not of the numbers in the edits.
+    if (!imageLoaded_ || !aspectRatio_->isChecked() || documentSize_.isEmpty())
+        return;
+    SetByProgram(vSize_, double(value) * documentSize_.height() / documentSize_.width());
+}
+
+void ResizeImagePanel::VSizeValueChange(int value)
+{
+    if (!imageLoaded_ || !aspectRatio_->isChecked() || documentSize_.isEmpty())
+        return;
+    SetByProgram(hSize_, double(value) * documentSize_.width() / documentSize_.height());
+}
+
+void ResizeImagePanel::ResizeImagePanelResize()
+{
+    // Integer division truncates toward zero, also when the panel is narrower than the toolbar.
+    const int left = (width() - toolbar_->width()) / 2;
+    toolbar_->move(left - toolbarRow_->mapTo(this, QPoint(0, 0)).x(), 0);
+}
+
+void ResizeImagePanel::resizeEvent(QResizeEvent* event)
+{
+    QDockWidget::resizeEvent(event);
+    ResizeImagePanelResize();
+}
+
+void ResizeImagePanel::showEvent(QShowEvent* event)
+{
+    QDockWidget::showEvent(event);
+    ResizeImagePanelResize();
+}
+
+bool ResizeImagePanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == toolbar_ && event->type() == QEvent::LayoutRequest) {
+        toolbar_->adjustSize();
+        toolbarRow_->setFixedHeight(toolbar_->height());
+        ResizeImagePanelResize();
+    }
+    if (watched == toolbarRow_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        ResizeImagePanelResize();
+    return QDockWidget::eventFilter(watched, event);
+}
+
+}  // namespace pixmend

@@ -1,0 +1,150 @@
+#include "pixmend/panels/selection_panel.h"
+
+#include "common/layout_store.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QFont>
+#include <QGridLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace pixmend {
+
+namespace {
+
+QLabel* Heading(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+QSpinBox* LocationEdit(const QString& name, QWidget* parent)
+{
+    auto* edit = new QSpinBox(parent);
+    edit->setObjectName(name);
+    // Two edits share a row of a panel that may be 210 pixels wide when floating.
+    edit->setMinimumWidth(44);
+    edit->setRange(-SelectionPanel::kLimit, SelectionPanel::kLimit);
+    edit->setValue(0);
+    edit->setEnabled(false);
+    return edit;
+}
+
+}  // namespace
+
+SelectionPanel::SelectionPanel(QWidget* parent) : QDockWidget(parent)
+{
+    setObjectName(QStringLiteral("SelectionPanel"));
+    setWindowTitle(QStringLiteral("Selection"));
+
+    auto* content = new QWidget(this);
+    content->setMaximumWidth(300);
+    auto* layout = new QVBoxLayout(content);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->addWidget(Heading(QStringLiteral("Location"), content));
+
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(4);
+    const auto addEdit = [&](const QString& caption, QSpinBox* edit, int row, int column) {
+        auto* label = new QLabel(caption, content);
+        label->setBuddy(edit);
+        grid->addWidget(label, row, column);
+        grid->addWidget(edit, row, column + 1);
+    };
+    left_ = LocationEdit(QStringLiteral("LeftEdit"), content);
+    top_ = LocationEdit(QStringLiteral("TopEdit"), content);
+    width_ = LocationEdit(QStringLiteral("WidthEdit"), content);
+    height_ = LocationEdit(QStringLiteral("HeightEdit"), content);
+    addEdit(QStringLiteral("Left: "), left_, 0, 0);
+    addEdit(QStringLiteral("Top: "), top_, 0, 2);
+    addEdit(QStringLiteral("Width: "), width_, 1, 0);
+    addEdit(QStringLiteral("Height: "), height_, 1, 2);
+    layout->addLayout(grid);
+
+    toolbarRow_ = new QWidget(content);
+    toolbar_ = new QToolBar(QStringLiteral("TBXToolbar9"), toolbarRow_);
+    toolbar_->setObjectName(QStringLiteral("TBXToolbar9"));
+    toolbar_->setMovable(false);
+    toolbar_->setFloatable(false);
+    toolbar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    update_ = toolbar_->addAction(QStringLiteral("Update Selection"));
+    update_->setObjectName(QStringLiteral("UpdateSelectionBtn"));
+    update_->setEnabled(false);
+    toolbar_->adjustSize();
+    toolbarRow_->setFixedHeight(toolbar_->height());
+    layout->addStretch();
+    layout->addWidget(toolbarRow_);
+    connect(update_, &QAction::triggered, this, &SelectionPanel::UpdateSelectionBtnClick);
+    toolbar_->installEventFilter(this);
+    toolbarRow_->installEventFilter(this);
+
+    setWidget(content);
+    common::SetPanelSizes(this, {224, sizeHint().height(), 210, 270, 224, sizeHint().height()});
+    resize(224, sizeHint().height());
+}
+
+void SelectionPanel::SetLocationEnabled(bool enabled)
+{
+    for (QSpinBox* edit : {left_, top_, width_, height_})
+        edit->setEnabled(enabled);
+    update_->setEnabled(enabled);
+}
+
+void SelectionPanel::ShowLocation(const SelectionLocation& location)
+{
+    const auto show = [](QSpinBox* edit, int value) {
+        const QSignalBlocker block(edit);
+        edit->setValue(value);
+    };
+    show(left_, location.left);
+    show(top_, location.top);
+    show(width_, location.width);
+    show(height_, location.height);
+}
+
+SelectionLocation SelectionPanel::Location() const
+{
+    return SelectionLocation{left_->value(), top_->value(), width_->value(), height_->value()};
+}
+
+void SelectionPanel::UpdateSelectionBtnClick() { emit UpdateSelectionRequested(); }
+
+void SelectionPanel::SelectionPanelResize()
+{
+    // Integer division truncates toward zero, also when the panel is narrower than the toolbar.
+    const int left = (width() - toolbar_->width()) / 2;
+    toolbar_->move(left - toolbarRow_->mapTo(this, QPoint(0, 0)).x(), 0);
+}
+
+void SelectionPanel::resizeEvent(QResizeEvent* event)
+{
+    QDockWidget::resizeEvent(event);
+    SelectionPanelResize();
+}
+
+void SelectionPanel::showEvent(QShowEvent* event)
+{
+    QDockWidget::showEvent(event);
+    SelectionPanelResize();
+}
+
+bool SelectionPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == toolbar_ && event->type() == QEvent::LayoutRequest) {
+        toolbar_->adjustSize();
+        toolbarRow_->setFixedHeight(toolbar_->height());
+        SelectionPanelResize();
+    }
+    if (watched == toolbarRow_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        SelectionPanelResize();
+    return QDockWidget::eventFilter(watched, event);
+}
+
+}  // namespace pixmend

@@ -1,0 +1,293 @@
+// The image editor's main window, worked through its real menus, toolbars and dialogs.
+
+#include "common/interface_texts.h"
+#include "imaging/formats.h"
+#include "pixmend/document.h"
+#include "pixmend/image_view.h"
+#include "pixmend/main_window.h"
+#include "support/image_compare.h"
+#include "support/message_box_answers.h"
+#include "support/qt_printers.h"
+#include "support/test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolBar>
+
+#include <memory>
+
+using imaging::Image;
+using pixmend::TForm1;
+using testing_support::AnswerNextMessageBox;
+using testing_support::ImagesEqual;
+using testing_support::OnNextModal;
+using testing_support::ReadBytes;
+using testing_support::TempFolder;
+using testing_support::WriteBytes;
+
+namespace {
+
+std::string Native(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        picture_ = testing_support::PatternImage(64, 48, 3);
+        ASSERT_TRUE(imaging::SaveImageFile(picture_, Native(folder_.File("picture.bmp"))));
+    }
+    void TearDown() override { FreeInterfaceTexts(); }
+
+    std::unique_ptr<TForm1> Start(const QString& image)
+    {
+        auto window = std::make_unique<TForm1>(image, folder_.Path());
+        TranslateComponent(window.get());
+        window->AfterTranslation();
+        window->resize(1000, 700);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        return window;
+    }
+
+    template <typename T = QAction>
+    static T* Find(TForm1& window, const char* name)
+    {
+        T* found = window.findChild<T*>(QString::fromLatin1(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    // Presses a toolbar button the way a person does.
+    static void Press(TForm1& window, const char* name)
+    {
+        QAction* action = Find(window, name);
+        for (QToolBar* toolbar : window.findChildren<QToolBar*>()) {
+            if (QWidget* button = toolbar->widgetForAction(action)) {
+                EXPECT_TRUE(button->isVisible()) << name;
+                QTest::mouseClick(button, Qt::LeftButton);
+                return;
+            }
+        }
+        action->trigger();
+    }
+
+    // Keys reach a window's shortcuts once it is the active window again, as after a dialog.
+    static void Keys(TForm1& window, Qt::Key key, Qt::KeyboardModifiers modifiers)
+    {
+        window.activateWindow();
+        QApplication::setActiveWindow(&window);
+        QTest::keyClick(&window, key, modifiers);
+    }
+
+    QString Status(TForm1& window) { return Find<QLabel>(window, "StatusText")->text(); }
+    QStringList Snapshots() const { return QDir(folder_.File("Temp")).entryList(QDir::Files); }
+
+    TempFolder folder_;
+    Image picture_;
+};
+
+TEST_F(MainWindowTest, WithoutAnImageNothingRunsAndClosingAsksNothing)
+{
+    auto window = Start(folder_.File("does-not-exist.png"));
+    EXPECT_EQ(Status(*window), "  Image: (none)");
+    EXPECT_FALSE(Find(*window, "UndoBtn")->isEnabled());
+    EXPECT_FALSE(Find(*window, "MenuUndo")->isEnabled());
+    for (const char* name : {"FlipBtn", "RotateBtn", "BlurBtn", "SaveBtn", "UndoBtn"})
+        Press(*window, name);
+    EXPECT_FALSE(window->document().ImageLoaded());
+    EXPECT_TRUE(Snapshots().isEmpty());
+    EXPECT_TRUE(window->close());
+}
+
+TEST_F(MainWindowTest, StartsWithTheImageItsSizeAndItsName)
+{
+    auto window = Start(folder_.File("picture.bmp"));
+    EXPECT_EQ(Status(*window), "  Image: picture.bmp");
+    EXPECT_EQ(Find<QSpinBox>(*window, "HSize")->text(), "64 px");
+    EXPECT_EQ(Find<QSpinBox>(*window, "VSize")->text(), "48 px");
+    EXPECT_TRUE(ImagesEqual(picture_, window->document().Image()));
+    EXPECT_TRUE(Find(*window, "FitToWinButton")->isChecked());
+    EXPECT_EQ(window->findChild<pixmend::ImageView*>("ImgView321")->Scale(), 150.0 / 64);
+}
+
+TEST_F(MainWindowTest, EveryEffectTakesOneStepAndUndoBringsBackTheLoadedPixels)
+{
+    auto window = Start(folder_.File("picture.bmp"));
+    const char* effects[] = {"FlipBtn", "MirrorBtn", "RotateBtn", "InvertBtn", "GrayscaleBtn", "BlurBtn",
+                             "GaussianBlurBtn", "SoftenBtn", "SharpenBtn", "EnhanceBtn", "EdgeEnhanceBtn", "EmbossBtn",
+                             "FindEdgesHBtn", "FindEdgesVBtn"};
+    int steps = 0;
+    for (const char* effect : effects) {
+        Press(*window, effect);
+        EXPECT_EQ(window->document().History().Count(), std::min(++steps, 10)) << effect;
+    }
+    EXPECT_TRUE(window->document().Modified());
+    EXPECT_EQ(Snapshots().size(), 10) << "twelve and more changes keep ten snapshots";
+    for (int i = 0; i < 10; ++i)
+        Press(*window, "UndoBtn");
+    EXPECT_FALSE(Find(*window, "UndoBtn")->isEnabled());
+    EXPECT_TRUE(window->document().Modified());
+
+    // Undo of one step straight after loading gives the loaded pixels back exactly.
+    auto fresh = Start(folder_.File("picture.bmp"));
+    Press(*fresh, "RotateBtn");
+    EXPECT_EQ(fresh->document().Image().Width(), 48);
+    EXPECT_EQ(Find<QSpinBox>(*fresh, "HSize")->text(), "48 px");
+    Keys(*fresh, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(ImagesEqual(picture_, fresh->document().Image()));
+    EXPECT_EQ(Find<QSpinBox>(*fresh, "HSize")->text(), "64 px");
+}
+
+TEST_F(MainWindowTest, TheCloseQuestionsThreeAnswers)
+{
+    for (const char* answer : {"Cancel", "&No", "&Yes"}) {
+        ASSERT_TRUE(imaging::SaveImageFile(picture_, Native(folder_.File("picture.bmp"))));
+        auto window = Start(folder_.File("picture.bmp"));
+        Press(*window, "InvertBtn");
+        QString question;
+        AnswerNextMessageBox([&](QMessageBox* box) {
+            question = box->text();
+            for (QAbstractButton* b : box->buttons()) {
+                if (b->text() == answer)
+                    b->click();
+            }
+        });
+        const bool closed = window->close();
+        EXPECT_EQ(question, "Do you want to save \"picture.bmp\" file?");
+        const Image onDisk = imaging::ReadImageFile(Native(folder_.File("picture.bmp")));
+        if (QString(answer) == "Cancel") {
+            EXPECT_FALSE(closed);
+            EXPECT_TRUE(window->isVisible());
+        } else {
+            EXPECT_TRUE(closed) << answer;
+        }
+        EXPECT_EQ(ImagesEqual(picture_, onDisk), QString(answer) != "&Yes") << answer;
+        window.reset();  // destroying the window asks nothing
+    }
+}
+
+TEST_F(MainWindowTest, OpenEmptiesTheHistoryAndSaveWritesTheSecondFile)
+{
+    const Image second = testing_support::PatternImage(20, 10, 9);
+    ASSERT_TRUE(imaging::SaveImageFile(second, Native(folder_.File("second.png"))));
+    auto window = Start(folder_.File("picture.bmp"));
+    Press(*window, "FlipBtn");
+    Press(*window, "MirrorBtn");
+
+    AnswerNextMessageBox([](QMessageBox* box) {
+        for (QAbstractButton* b : box->buttons()) {
+            if (b->text() == "&No")
+                b->click();
+        }
+    });
+    OnNextModal("OpenPictureDialog1", [&](QWidget* w) {
+        auto* dialog = static_cast<QFileDialog*>(w);
+        EXPECT_EQ(dialog->directory().absolutePath(), QDir(folder_.Path()).absolutePath());
+        dialog->selectFile(folder_.File("second.png"));
+        static_cast<QDialog*>(dialog)->accept();  // as the Open button does
+    });
+    Press(*window, "OpenBtn");
+    EXPECT_EQ(window->document().ImagePath(), folder_.File("second.png"));
+    EXPECT_FALSE(Find(*window, "UndoBtn")->isEnabled());
+    EXPECT_TRUE(Snapshots().isEmpty());
+    EXPECT_EQ(Status(*window), "  Image: second.png");
+
+    Press(*window, "InvertBtn");
+    EXPECT_EQ(window->document().History().Count(), 1);
+    Keys(*window, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(window->document().Modified());
+    Image inverted = second;
+    for (imaging::Pixel& p : inverted.Pixels())
+        p ^= 0x00FFFFFF;
+    EXPECT_TRUE(ImagesEqual(inverted, imaging::ReadImageFile(Native(folder_.File("second.png")))));
+    EXPECT_TRUE(ImagesEqual(picture_, imaging::ReadImageFile(Native(folder_.File("picture.bmp")))));
+}
+
+TEST_F(MainWindowTest, AFailedSaveIsShownAndKeepsTheChanges)
+{
+    ASSERT_TRUE(QDir(folder_.Path()).mkdir("sub"));
+    ASSERT_TRUE(imaging::SaveImageFile(picture_, Native(folder_.File("sub/picture.bmp"))));
+    auto window = Start(folder_.File("sub/picture.bmp"));
+    Press(*window, "InvertBtn");
+    ASSERT_TRUE(QDir(folder_.File("sub")).removeRecursively());
+    QString shown;
+    AnswerNextMessageBox([&](QMessageBox* box) {
+        shown = box->text();
+        box->buttons().first()->click();
+    });
+    // Save and Exit: the save fails, so the window stays.
+    Keys(*window, Qt::Key_E, Qt::ControlModifier);
+    EXPECT_TRUE(shown.contains(folder_.File("sub/picture.bmp"))) << shown.toStdString();
+    EXPECT_TRUE(window->document().Modified());
+    EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(MainWindowTest, TheLayoutComesBackAtTheNextStart)
+{
+    {
+        auto window = Start(folder_.File("picture.bmp"));
+        QAction* effects = Find(*window, "EffectsButton");
+        EXPECT_TRUE(effects->isChecked());
+        effects->trigger();  // the View item hides the Effects toolbar
+        EXPECT_TRUE(Find<QToolBar>(*window, "FiltersToolbar")->isHidden());
+        Find(*window, "MenuAddBordersOnOff")->trigger();
+        EXPECT_TRUE(Find(*window, "AddBordersOnOff")->isChecked()) << "both items follow the panel";
+        EXPECT_TRUE(window->close());
+    }
+    const QByteArray ini = ReadBytes(folder_.File("imgedit.ini"));
+    EXPECT_TRUE(ini.startsWith("[StandardToolbar]\r\nRev=2000\r\n")) << ini.left(60).toStdString();
+    {
+        auto window = Start(folder_.File("picture.bmp"));
+        EXPECT_TRUE(Find<QToolBar>(*window, "FiltersToolbar")->isHidden());
+        EXPECT_FALSE(Find(*window, "EffectsButton")->isChecked());
+        EXPECT_FALSE(Find<QDockWidget>(*window, "AddBorderPanel")->isHidden());
+        EXPECT_TRUE(Find(*window, "MenuAddBordersOnOff")->isChecked());
+        EXPECT_TRUE(window->close());
+    }
+    // A section of another revision is not used: that window comes up as designed.
+    QByteArray edited = ReadBytes(folder_.File("imgedit.ini"));
+    edited.replace("[FiltersToolbar]\r\nRev=2000", "[FiltersToolbar]\r\nRev=1999");
+    WriteBytes(folder_.File("imgedit.ini"), edited);
+    auto window = Start(folder_.File("picture.bmp"));
+    EXPECT_FALSE(Find<QToolBar>(*window, "FiltersToolbar")->isHidden());
+    EXPECT_TRUE(Find(*window, "EffectsButton")->isChecked());
+}
+
+TEST_F(MainWindowTest, ACatalogueReplacesMenuCaptionsHintsAndTheQuestion)
+{
+    WriteBytes(folder_.File("imgedit.res"),
+               "&File=&Datei\nFlip=Spiegeln (vertikal)\n&Rotate=&Drehen\n"
+               "Do you want to save \"%s\" file?=\"%s\" speichern?\n  Image: =  Bild: \n");
+    LoadInterfaceTexts(text_profiles::kPixmend, folder_.Path());
+    auto window = Start(folder_.File("picture.bmp"));
+    EXPECT_EQ(Find<QMenu>(*window, "FileMenu")->title(), "&Datei");
+    EXPECT_EQ(Find(*window, "FlipBtn")->toolTip(), "Spiegeln (vertikal)");
+    EXPECT_EQ(Find(*window, "MenuRotate")->text(), "&Drehen");
+    EXPECT_EQ(Status(*window), "  Bild: picture.bmp");
+    Press(*window, "FlipBtn");
+    ASSERT_TRUE(window->document().Modified());
+    QString question;
+    AnswerNextMessageBox([&](QMessageBox* box) {
+        question = box->text();
+        for (QAbstractButton* b : box->buttons()) {
+            if (b->text() == "&No")
+                b->click();
+        }
+    });
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(question, "\"picture.bmp\" speichern?");
+}
+
+}  // namespace
