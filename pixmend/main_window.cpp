@@ -342,7 +342,7 @@ void TForm1::FormCreate(const QString& imagePath)
             BusyCursor busy;
             document_.Open(imagePath);
         } catch (const imaging::Error& e) {
-            ShowError(QString::fromUtf8(e.what()));
+            ShowFileError(imagePath, e);
         }
     }
     ShowImageState();
@@ -465,7 +465,7 @@ void TForm1::OpenBtnClick()
         BusyCursor busy;
         document_.Open(chosen);
     } catch (const imaging::Error& e) {
-        ShowError(QString::fromUtf8(e.what()));
+        ShowFileError(chosen, e);
         return;
     }
     ShowImageState();
@@ -483,7 +483,7 @@ bool TForm1::SaveBtnClick()
         BusyCursor busy;
         document_.Save();
     } catch (const imaging::Error& e) {
-        ShowError(QString::fromUtf8(e.what()));
+        ShowFileError(document_.ImagePath(), e);
         return false;
     }
     return true;
@@ -644,6 +644,13 @@ QMenu* TForm1::createPopupMenu()
     auto* menu = new QMenu(this);
     menu->addActions({StandardButton, EffectsButton, ToolsButton, SelectionButton});
     return menu;
+}
+
+void TForm1::ShowFileError(const QString& path, const imaging::Error& error)
+{
+    // Errors about a file name it, so the user knows which one failed.
+    const QString text = QString::fromUtf8(error.what());
+    ShowError(text.contains(path) ? text : path + QStringLiteral("\n\n") + text);
 }
 
 void TForm1::ShowError(const QString& text)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/layout_store.h"
+#include "imaging/error.h"
 #include "imaging/image.h"
 #include "pixmend/document.h"
 
@@ -54,6 +55,7 @@ public:
 
     // Shows a failed command's text in an error box, as the application's default error report.
     void ShowError(const QString& text);
+    void ShowFileError(const QString& path, const imaging::Error& error);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

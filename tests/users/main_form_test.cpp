@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
@@ -80,7 +81,12 @@ struct Outcome {
 // Calls the plug-in; work runs on its window and must close it.
 Outcome CallUsers(const QString& folder, const QString& fileName, std::function<void(const Form&)> work)
 {
-    OnNextModal("MainForm", [work](QWidget* w) { work(Form{static_cast<QDialog*>(w)}); });
+    OnNextModal("MainForm", [work](QWidget* w) {
+        // Focus moves (and the list's exit handler) need the window to be the active one.
+        QApplication::setActiveWindow(w);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        work(Form{static_cast<QDialog*>(w)});
+    });
     const QByteArray folderBytes = folder.toLocal8Bit();
     const QByteArray nameBytes = fileName.toLocal8Bit();
     const char* result = nullptr;
