@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -263,6 +265,19 @@ TEST_F(MainWindowTest, TheLayoutComesBackAtTheNextStart)
     auto window = Start(folder_.File("picture.bmp"));
     EXPECT_FALSE(Find<QToolBar>(*window, "FiltersToolbar")->isHidden());
     EXPECT_TRUE(Find(*window, "EffectsButton")->isChecked());
+}
+
+TEST_F(MainWindowTest, AFloatingPanelLeftOnAScreenThatIsGoneComesBack)
+{
+    WriteBytes(folder_.File("imgedit.ini"),
+               "[ResizeImagePanel]\r\nRev=2000\r\nVisible=1\r\nDockedTo=+\r\nLastDock=MultiDockL\r\n"
+               "FloatLeft=-5000\r\nFloatTop=-4000\r\nDPFloatingWidth=210\r\nDPFloatingHeight=270\r\n");
+    auto window = Start(folder_.File("picture.bmp"));
+    auto* panel = Find<QDockWidget>(*window, "ResizeImagePanel");
+    EXPECT_TRUE(panel->isFloating());
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(panel->geometry())) << panel->geometry().x() << "," << panel->geometry().y();
+    EXPECT_TRUE(Find(*window, "ResizeOnOff")->isChecked());
 }
 
 TEST_F(MainWindowTest, ACatalogueReplacesMenuCaptionsHintsAndTheQuestion)
