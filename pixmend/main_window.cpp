@@ -28,6 +28,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -311,12 +312,28 @@ void TForm1::BuildCommands()
     }
     AddBorderPanel_->hide();
     SelectionPanel_->hide();
+    // A short window cannot hold every panel at its full height; each panel then scrolls rather
+    // than overlapping the next.
+    for (QDockWidget* panel : std::initializer_list<QDockWidget*>{BrightnessContrastPanel_, AddBorderPanel_, SelectionPanel_,
+                                                                  ResizeImagePanel_}) {
+        auto* scroll = new QScrollArea;
+        scroll->setObjectName(panel->objectName() + QStringLiteral("Scroll"));
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->setWidget(panel->widget());
+        panel->setWidget(scroll);
+    }
     for (QToolBar* toolbar : {StandardToolbar, FiltersToolbar, MenuToolbar, SelectionToolbar, ToolsToolbar})
         toolbar->setAllowedAreas(Qt::AllToolBarAreas);
 
     ImgView = new ImageView(this);
     ImgView->setObjectName(QStringLiteral("ImgView"));
     setCentralWidget(ImgView);
+    // The picture has the focus at start, so the window's shortcuts (Ctrl+Z above all) reach the
+    // window instead of the undo of an edit field in a panel.
+    ImgView->setFocusPolicy(Qt::StrongFocus);
+    ImgView->setFocus();
     ImgView321 = new PreviewView;
     ImgView321->setObjectName(QStringLiteral("ImgView321"));
     BrightnessContrastPanel_->SetPreviewView(ImgView321);
