@@ -1,6 +1,7 @@
 // Every fixture file, whole and cut short at many lengths, goes through the reader of its folder's
 // format. Each must decode or fail with imaging::Error: no crash, no other exception, and in the
-// sanitizer build no read outside the file. The fuzzers start from the same files.
+// sanitizer build no read outside the file. The fuzzers start from the same files. Photo CD has no
+// fixtures: a valid file is most of a megabyte, so its tests build their files in code.
 
 #include "imaging/error.h"
 #include "imaging/formats.h"
@@ -61,7 +62,7 @@ TEST_P(CorpusTest, EveryFileAndEveryTruncationDecodesOrFailsCleanly)
 INSTANTIATE_TEST_SUITE_P(Formats, CorpusTest,
                          ::testing::Values(CorpusCase{"bmp", "bmp"}, CorpusCase{"ico", "ico"}, CorpusCase{"jpeg", "jpg"},
                                            CorpusCase{"gif", "gif"}, CorpusCase{"png", "png"}, CorpusCase{"tiff", "tif"},
-                                           CorpusCase{"tga", "tga"}, CorpusCase{"pcx", "pcx"}, CorpusCase{"pcd", "pcd"}),
+                                           CorpusCase{"tga", "tga"}, CorpusCase{"pcx", "pcx"}),
                          [](const auto& info) { return std::string(info.param.folder); });
 
 }  // namespace
