@@ -1,12 +1,12 @@
 #include "pixmend/panels/add_border_panel.h"
 
 #include "common/layout_store.h"
+#include "pixmend/panels/panel_parts.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QEvent>
-#include <QFont>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenu>
@@ -23,15 +23,6 @@
 namespace pixmend {
 
 namespace {
-
-QLabel* Heading(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
-}
 
 QSpinBox* BorderEdit(const QString& name, QWidget* parent)
 {
@@ -155,7 +146,7 @@ AddBorderPanel::AddBorderPanel(QWidget* parent) : QDockWidget(parent), chooser_(
     content->setMaximumWidth(300);
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(6, 6, 6, 6);
-    layout->addWidget(Heading(QStringLiteral("Border Options"), content));
+    layout->addWidget(PanelHeading(QStringLiteral("Border Options"), content));
 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(4);
@@ -206,12 +197,8 @@ AddBorderPanel::AddBorderPanel(QWidget* parent) : QDockWidget(parent), chooser_(
     colorButton_->installEventFilter(this);
     TBXSubmenuItem3DrawImage();
 
-    toolbarRow_ = new QWidget(content);
-    toolbar_ = new QToolBar(QStringLiteral("TBXToolbar2"), toolbarRow_);
-    toolbar_->setObjectName(QStringLiteral("TBXToolbar2"));
-    toolbar_->setMovable(false);
-    toolbar_->setFloatable(false);
-    toolbar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    toolbarRow_ = new ApplyToolbarRow(this, QStringLiteral("TBXToolbar2"), content);
+    toolbar_ = toolbarRow_->Toolbar();
     apply_ = toolbar_->addAction(QStringLiteral("Apply"));
     apply_->setObjectName(QStringLiteral("BorderApplyBtn"));
     toolbar_->adjustSize();
@@ -219,8 +206,6 @@ AddBorderPanel::AddBorderPanel(QWidget* parent) : QDockWidget(parent), chooser_(
     layout->addStretch();
     layout->addWidget(toolbarRow_);
     connect(apply_, &QAction::triggered, this, &AddBorderPanel::BorderApplyBtnClick);
-    toolbar_->installEventFilter(this);
-    toolbarRow_->installEventFilter(this);
 
     setWidget(content);
     common::SetPanelSizes(this, {224, sizeHint().height(), 210, 270, 224, sizeHint().height()});
@@ -296,9 +281,7 @@ void AddBorderPanel::TBXItem3Click()
 
 void AddBorderPanel::AddBorderPanelResize()
 {
-    // Integer division truncates toward zero, also when the panel is narrower than the toolbar.
-    const int left = (width() - toolbar_->width()) / 2;
-    toolbar_->move(left - toolbarRow_->mapTo(this, QPoint(0, 0)).x(), 0);
+    toolbarRow_->Centre();
 }
 
 void AddBorderPanel::resizeEvent(QResizeEvent* event)
@@ -317,13 +300,6 @@ bool AddBorderPanel::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == colorButton_ && (event->type() == QEvent::Enter || event->type() == QEvent::Leave))
         TBXSubmenuItem3Select();
-    if (watched == toolbar_ && event->type() == QEvent::LayoutRequest) {
-        toolbar_->adjustSize();
-        toolbarRow_->setFixedHeight(toolbar_->height());
-        AddBorderPanelResize();
-    }
-    if (watched == toolbarRow_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
-        AddBorderPanelResize();
     return QDockWidget::eventFilter(watched, event);
 }
 

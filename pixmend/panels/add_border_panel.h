@@ -19,6 +19,8 @@ class QToolButton;
 
 namespace pixmend {
 
+class ApplyToolbarRow;
+
 // A grid of the standard colours, eight to a row. Clicking a cell makes its colour the palette's
 // colour. The palette starts with no colour chosen (an invalid QColor).
 class ColorPalette : public QWidget {
@@ -139,7 +141,7 @@ private:
     QMenu* colorMenu_ = nullptr;
     ColorPalette* palette_ = nullptr;
     QAction* moreColors_ = nullptr;
-    QWidget* toolbarRow_ = nullptr;
+    ApplyToolbarRow* toolbarRow_ = nullptr;
     QToolBar* toolbar_ = nullptr;
     QAction* apply_ = nullptr;
 };

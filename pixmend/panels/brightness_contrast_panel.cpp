@@ -1,11 +1,11 @@
 #include "pixmend/panels/brightness_contrast_panel.h"
 
 #include "common/layout_store.h"
+#include "pixmend/panels/panel_parts.h"
 #include "pixmend/icons.h"
 
 #include <QAction>
 #include <QEvent>
-#include <QFont>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -63,15 +63,6 @@ protected:
     void nextCheckState() override {}
 };
 
-QLabel* Heading(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
-}
-
 }  // namespace
 
 BrightnessContrastPanel::BrightnessContrastPanel(QWidget* parent) : QDockWidget(parent)
@@ -84,7 +75,7 @@ BrightnessContrastPanel::BrightnessContrastPanel(QWidget* parent) : QDockWidget(
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(6, 6, 6, 6);
 
-    layout->addWidget(Heading(QStringLiteral("Adjust"), content));
+    layout->addWidget(PanelHeading(QStringLiteral("Adjust"), content));
     auto* brightnessLabel = new QLabel(QStringLiteral("Brightness:"), content);
     layout->addWidget(brightnessLabel);
     brightness_ = new Gauge(QStringLiteral("Brightness"), [this] { BrightnessMouseUp(); }, content);
@@ -123,12 +114,8 @@ BrightnessContrastPanel::BrightnessContrastPanel(QWidget* parent) : QDockWidget(
 
     // The Reset/Apply toolbar is placed by hand (centred on the panel), so it sits in a row of its
     // own height instead of a layout.
-    toolbarRow_ = new QWidget(content);
-    toolbar_ = new QToolBar(QStringLiteral("TBXToolbar1"), toolbarRow_);
-    toolbar_->setObjectName(QStringLiteral("TBXToolbar1"));
-    toolbar_->setMovable(false);
-    toolbar_->setFloatable(false);
-    toolbar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    toolbarRow_ = new ApplyToolbarRow(this, QStringLiteral("TBXToolbar1"), content);
+    toolbar_ = toolbarRow_->Toolbar();
     resetPreview_ = toolbar_->addAction(QStringLiteral("Reset"));
     resetPreview_->setObjectName(QStringLiteral("ResetPreview"));
     applyBrightness_ = toolbar_->addAction(QStringLiteral("Apply"));
@@ -139,8 +126,6 @@ BrightnessContrastPanel::BrightnessContrastPanel(QWidget* parent) : QDockWidget(
     layout->addWidget(toolbarRow_);
     connect(resetPreview_, &QAction::triggered, this, &BrightnessContrastPanel::ResetPreviewClick);
     connect(applyBrightness_, &QAction::triggered, this, &BrightnessContrastPanel::ApplyBrightnessClick);
-    toolbar_->installEventFilter(this);
-    toolbarRow_->installEventFilter(this);
 
     setWidget(content);
     common::SetPanelSizes(this, {224, sizeHint().height(), 210, 270, 224, sizeHint().height()});
@@ -186,9 +171,7 @@ void BrightnessContrastPanel::ResetPreviewClick() { emit ResetRequested(); }
 
 void BrightnessContrastPanel::BrightnessContrastPanelResize()
 {
-    // Integer division truncates toward zero, also when the panel is narrower than the toolbar.
-    const int left = (width() - toolbar_->width()) / 2;
-    toolbar_->move(left - toolbarRow_->mapTo(this, QPoint(0, 0)).x(), 0);
+    toolbarRow_->Centre();
 }
 
 void BrightnessContrastPanel::resizeEvent(QResizeEvent* event)
@@ -203,18 +186,5 @@ void BrightnessContrastPanel::showEvent(QShowEvent* event)
     BrightnessContrastPanelResize();
 }
 
-bool BrightnessContrastPanel::eventFilter(QObject* watched, QEvent* event)
-{
-    // The toolbar's width follows its captions (translated at run time) and the row's place
-    // follows the panel's layout; either change moves the toolbar's centre.
-    if (watched == toolbar_ && event->type() == QEvent::LayoutRequest) {
-        toolbar_->adjustSize();
-        toolbarRow_->setFixedHeight(toolbar_->height());
-        BrightnessContrastPanelResize();
-    }
-    if (watched == toolbarRow_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
-        BrightnessContrastPanelResize();
-    return QDockWidget::eventFilter(watched, event);
-}
 
 }  // namespace pixmend

@@ -11,6 +11,8 @@ class QWidget;
 
 namespace pixmend {
 
+class ApplyToolbarRow;
+
 // The Brightness/Contrast panel: two gauges, the 150 x 150 frame that holds the preview view with
 // its two zoom buttons, and the Reset/Apply toolbar. The panel owns the controls and reports what
 // the user did through its signals; the window supplies the document, the preview and the undo.
@@ -67,7 +69,6 @@ public slots:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QSlider* brightness_ = nullptr;
@@ -75,7 +76,7 @@ private:
     QFrame* previewFrame_ = nullptr;
     QToolButton* fitToWinMiniBtn_ = nullptr;
     QToolButton* noZoomMiniBtn_ = nullptr;
-    QWidget* toolbarRow_ = nullptr;
+    ApplyToolbarRow* toolbarRow_ = nullptr;
     QToolBar* toolbar_ = nullptr;
     QAction* resetPreview_ = nullptr;
     QAction* applyBrightness_ = nullptr;

@@ -1,12 +1,12 @@
 #include "pixmend/panels/resize_image_panel.h"
 
 #include "common/layout_store.h"
+#include "pixmend/panels/panel_parts.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QFont>
 #include <QFormLayout>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -24,15 +24,6 @@ namespace {
 
 constexpr int kMinSize = 1;
 constexpr int kMaxSize = 9999;
-
-QLabel* Heading(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
-}
 
 QSpinBox* SizeEdit(const QString& name, QWidget* parent)
 {
@@ -73,7 +64,7 @@ ResizeImagePanel::ResizeImagePanel(QWidget* parent) : QDockWidget(parent)
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(6, 6, 6, 6);
 
-    layout->addWidget(Heading(QStringLiteral("Size"), content));
+    layout->addWidget(PanelHeading(QStringLiteral("Size"), content));
     auto* sizeForm = new QFormLayout;
     sizeForm->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     hSize_ = SizeEdit(QStringLiteral("HSize"), content);
@@ -84,7 +75,7 @@ ResizeImagePanel::ResizeImagePanel(QWidget* parent) : QDockWidget(parent)
     connect(hSize_, &QSpinBox::valueChanged, this, &ResizeImagePanel::HSizeValueChange);
     connect(vSize_, &QSpinBox::valueChanged, this, &ResizeImagePanel::VSizeValueChange);
 
-    layout->addWidget(Heading(QStringLiteral("Resample Options"), content));
+    layout->addWidget(PanelHeading(QStringLiteral("Resample Options"), content));
     auto* resampleForm = new QFormLayout;
     resampleForm->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     resampleType_ = new QComboBox(content);
@@ -102,12 +93,8 @@ ResizeImagePanel::ResizeImagePanel(QWidget* parent) : QDockWidget(parent)
     aspectRatio_->setChecked(true);
     layout->addWidget(aspectRatio_);
 
-    toolbarRow_ = new QWidget(content);
-    toolbar_ = new QToolBar(QStringLiteral("ResizeImageBtn"), toolbarRow_);
-    toolbar_->setObjectName(QStringLiteral("ResizeImageBtn"));
-    toolbar_->setMovable(false);
-    toolbar_->setFloatable(false);
-    toolbar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    toolbarRow_ = new ApplyToolbarRow(this, QStringLiteral("ResizeImageBtn"), content);
+    toolbar_ = toolbarRow_->Toolbar();
     resize_ = toolbar_->addAction(QStringLiteral("Apply"));
     resize_->setObjectName(QStringLiteral("ResizeBtn"));
     toolbar_->adjustSize();
@@ -115,8 +102,6 @@ ResizeImagePanel::ResizeImagePanel(QWidget* parent) : QDockWidget(parent)
     layout->addStretch();
     layout->addWidget(toolbarRow_);
     connect(resize_, &QAction::triggered, this, &ResizeImagePanel::ResizeBtnClick);
-    toolbar_->installEventFilter(this);
-    toolbarRow_->installEventFilter(this);
 
     setWidget(content);
     common::SetPanelSizes(this, {224, sizeHint().height(), 210, 270, 224, sizeHint().height()});
@@ -160,9 +145,7 @@ void ResizeImagePanel::VSizeValueChange(int value)
 
 void ResizeImagePanel::ResizeImagePanelResize()
 {
-    // Integer division truncates toward zero, also when the panel is narrower than the toolbar.
-    const int left = (width() - toolbar_->width()) / 2;
-    toolbar_->move(left - toolbarRow_->mapTo(this, QPoint(0, 0)).x(), 0);
+    toolbarRow_->Centre();
 }
 
 void ResizeImagePanel::resizeEvent(QResizeEvent* event)
@@ -177,16 +160,5 @@ void ResizeImagePanel::showEvent(QShowEvent* event)
     ResizeImagePanelResize();
 }
 
-bool ResizeImagePanel::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == toolbar_ && event->type() == QEvent::LayoutRequest) {
-        toolbar_->adjustSize();
-        toolbarRow_->setFixedHeight(toolbar_->height());
-        ResizeImagePanelResize();
-    }
-    if (watched == toolbarRow_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
-        ResizeImagePanelResize();
-    return QDockWidget::eventFilter(watched, event);
-}
 
 }  // namespace pixmend

@@ -11,6 +11,8 @@ class QToolBar;
 
 namespace pixmend {
 
+class ApplyToolbarRow;
+
 // The Resize Image panel: the new width and height (linked by the aspect ratio when asked), the
 // resampler and the Apply toolbar. The window gives the panel the document's size whenever the
 // document changes and resizes the document when the panel asks.
@@ -62,7 +64,6 @@ public slots:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     bool imageLoaded_ = false;
@@ -71,7 +72,7 @@ private:
     QSpinBox* vSize_ = nullptr;
     QComboBox* resampleType_ = nullptr;
     QCheckBox* aspectRatio_ = nullptr;
-    QWidget* toolbarRow_ = nullptr;
+    ApplyToolbarRow* toolbarRow_ = nullptr;
     QToolBar* toolbar_ = nullptr;
     QAction* resize_ = nullptr;
 };

@@ -1,10 +1,10 @@
 #include "pixmend/panels/selection_panel.h"
 
 #include "common/layout_store.h"
+#include "pixmend/panels/panel_parts.h"
 
 #include <QAction>
 #include <QEvent>
-#include <QFont>
 #include <QGridLayout>
 #include <QLabel>
 #include <QSignalBlocker>
@@ -15,15 +15,6 @@
 namespace pixmend {
 
 namespace {
-
-QLabel* Heading(const QString& text, QWidget* parent)
-{
-    auto* label = new QLabel(text, parent);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    return label;
-}
 
 QSpinBox* LocationEdit(const QString& name, QWidget* parent)
 {
@@ -48,7 +39,7 @@ SelectionPanel::SelectionPanel(QWidget* parent) : QDockWidget(parent)
     content->setMaximumWidth(300);
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(6, 6, 6, 6);
-    layout->addWidget(Heading(QStringLiteral("Location"), content));
+    layout->addWidget(PanelHeading(QStringLiteral("Location"), content));
 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(4);
@@ -68,12 +59,8 @@ SelectionPanel::SelectionPanel(QWidget* parent) : QDockWidget(parent)
     addEdit(QStringLiteral("Height: "), height_, 1, 2);
     layout->addLayout(grid);
 
-    toolbarRow_ = new QWidget(content);
-    toolbar_ = new QToolBar(QStringLiteral("TBXToolbar9"), toolbarRow_);
-    toolbar_->setObjectName(QStringLiteral("TBXToolbar9"));
-    toolbar_->setMovable(false);
-    toolbar_->setFloatable(false);
-    toolbar_->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    toolbarRow_ = new ApplyToolbarRow(this, QStringLiteral("TBXToolbar9"), content);
+    toolbar_ = toolbarRow_->Toolbar();
     update_ = toolbar_->addAction(QStringLiteral("Update Selection"));
     update_->setObjectName(QStringLiteral("UpdateSelectionBtn"));
     update_->setEnabled(false);
@@ -82,8 +69,6 @@ SelectionPanel::SelectionPanel(QWidget* parent) : QDockWidget(parent)
     layout->addStretch();
     layout->addWidget(toolbarRow_);
     connect(update_, &QAction::triggered, this, &SelectionPanel::UpdateSelectionBtnClick);
-    toolbar_->installEventFilter(this);
-    toolbarRow_->installEventFilter(this);
 
     setWidget(content);
     common::SetPanelSizes(this, {224, sizeHint().height(), 210, 270, 224, sizeHint().height()});
@@ -118,9 +103,7 @@ void SelectionPanel::UpdateSelectionBtnClick() { emit UpdateSelectionRequested()
 
 void SelectionPanel::SelectionPanelResize()
 {
-    // Integer division truncates toward zero, also when the panel is narrower than the toolbar.
-    const int left = (width() - toolbar_->width()) / 2;
-    toolbar_->move(left - toolbarRow_->mapTo(this, QPoint(0, 0)).x(), 0);
+    toolbarRow_->Centre();
 }
 
 void SelectionPanel::resizeEvent(QResizeEvent* event)
@@ -135,16 +118,5 @@ void SelectionPanel::showEvent(QShowEvent* event)
     SelectionPanelResize();
 }
 
-bool SelectionPanel::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == toolbar_ && event->type() == QEvent::LayoutRequest) {
-        toolbar_->adjustSize();
-        toolbarRow_->setFixedHeight(toolbar_->height());
-        SelectionPanelResize();
-    }
-    if (watched == toolbarRow_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize))
-        SelectionPanelResize();
-    return QDockWidget::eventFilter(watched, event);
-}
 
 }  // namespace pixmend

@@ -8,6 +8,8 @@ class QToolBar;
 
 namespace pixmend {
 
+class ApplyToolbarRow;
+
 // A selection's place as the edits show it: whole pixels, the width and height possibly 0 or
 // negative when typed so.
 struct SelectionLocation {
@@ -52,14 +54,13 @@ public slots:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QSpinBox* left_ = nullptr;
     QSpinBox* top_ = nullptr;
     QSpinBox* width_ = nullptr;
     QSpinBox* height_ = nullptr;
-    QWidget* toolbarRow_ = nullptr;
+    ApplyToolbarRow* toolbarRow_ = nullptr;
     QToolBar* toolbar_ = nullptr;
     QAction* update_ = nullptr;
 };
