@@ -150,20 +150,14 @@ AddBorderPanel::AddBorderPanel(QWidget* parent) : QDockWidget(parent), chooser_(
 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(4);
-    const auto addEdit = [&](const QString& caption, QSpinBox* edit, int row, int column) {
-        auto* label = new QLabel(caption, content);
-        label->setBuddy(edit);
-        grid->addWidget(label, row, column);
-        grid->addWidget(edit, row, column + 1);
-    };
     top_ = BorderEdit(QStringLiteral("BorderTopEdit"), content);
     bottom_ = BorderEdit(QStringLiteral("BorderBottomEdit"), content);
     left_ = BorderEdit(QStringLiteral("BorderLeftEdit"), content);
     right_ = BorderEdit(QStringLiteral("BorderRightEdit"), content);
-    addEdit(QStringLiteral("Top:"), top_, 0, 0);
-    addEdit(QStringLiteral("Bottom:"), bottom_, 0, 2);
-    addEdit(QStringLiteral("Left:"), left_, 1, 0);
-    addEdit(QStringLiteral("Right:"), right_, 1, 2);
+    AddLabelledEdit(grid, QStringLiteral("Top:"), top_, 0, 0);
+    AddLabelledEdit(grid, QStringLiteral("Bottom:"), bottom_, 0, 2);
+    AddLabelledEdit(grid, QStringLiteral("Left:"), left_, 1, 0);
+    AddLabelledEdit(grid, QStringLiteral("Right:"), right_, 1, 2);
     connect(top_, &QSpinBox::valueChanged, this, &AddBorderPanel::BorderTopEditValueChange);
     connect(bottom_, &QSpinBox::valueChanged, this, &AddBorderPanel::BorderBottomEditValueChange);
     connect(left_, &QSpinBox::valueChanged, this, &AddBorderPanel::BorderLeftEditValueChange);

@@ -3,6 +3,7 @@
 #include <QDockWidget>
 #include <QEvent>
 #include <QFont>
+#include <QGridLayout>
 #include <QLabel>
 #include <QToolBar>
 
@@ -15,6 +16,14 @@ QLabel* PanelHeading(const QString& text, QWidget* parent)
     font.setBold(true);
     label->setFont(font);
     return label;
+}
+
+void AddLabelledEdit(QGridLayout* grid, const QString& caption, QWidget* edit, int row, int column)
+{
+    auto* label = new QLabel(caption, edit->parentWidget());
+    label->setBuddy(edit);
+    grid->addWidget(label, row, column);
+    grid->addWidget(edit, row, column + 1);
 }
 
 ApplyToolbarRow::ApplyToolbarRow(QDockWidget* panel, const QString& toolbarName, QWidget* parent)

@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QDockWidget;
+class QGridLayout;
 class QLabel;
 class QToolBar;
 
@@ -13,6 +14,9 @@ namespace pixmend {
 
 // A bold heading line of a panel.
 QLabel* PanelHeading(const QString& text, QWidget* parent);
+
+// An edit with its caption before it in a grid row; the caption's access key moves to the edit.
+void AddLabelledEdit(QGridLayout* grid, const QString& caption, QWidget* edit, int row, int column);
 
 // The row at the bottom of a panel holding its small apply toolbar, placed by hand so that the
 // toolbar's left edge is (panel width - toolbar width) / 2, truncated toward zero. The row keeps

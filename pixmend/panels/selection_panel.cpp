@@ -43,20 +43,14 @@ SelectionPanel::SelectionPanel(QWidget* parent) : QDockWidget(parent)
 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(4);
-    const auto addEdit = [&](const QString& caption, QSpinBox* edit, int row, int column) {
-        auto* label = new QLabel(caption, content);
-        label->setBuddy(edit);
-        grid->addWidget(label, row, column);
-        grid->addWidget(edit, row, column + 1);
-    };
     left_ = LocationEdit(QStringLiteral("LeftEdit"), content);
     top_ = LocationEdit(QStringLiteral("TopEdit"), content);
     width_ = LocationEdit(QStringLiteral("WidthEdit"), content);
     height_ = LocationEdit(QStringLiteral("HeightEdit"), content);
-    addEdit(QStringLiteral("Left: "), left_, 0, 0);
-    addEdit(QStringLiteral("Top: "), top_, 0, 2);
-    addEdit(QStringLiteral("Width: "), width_, 1, 0);
-    addEdit(QStringLiteral("Height: "), height_, 1, 2);
+    AddLabelledEdit(grid, QStringLiteral("Left: "), left_, 0, 0);
+    AddLabelledEdit(grid, QStringLiteral("Top: "), top_, 0, 2);
+    AddLabelledEdit(grid, QStringLiteral("Width: "), width_, 1, 0);
+    AddLabelledEdit(grid, QStringLiteral("Height: "), height_, 1, 2);
     layout->addLayout(grid);
 
     toolbarRow_ = new ApplyToolbarRow(this, QStringLiteral("TBXToolbar9"), content);
