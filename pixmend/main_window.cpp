@@ -9,7 +9,9 @@
 #include "imaging/formats.h"
 #include "imaging/operations/colour_effects.h"
 #include "imaging/operations/convolution.h"
+#include "imaging/operations/borders.h"
 #include "imaging/operations/geometry.h"
+#include "imaging/resampling/resample.h"
 #include "pixmend/icons.h"
 #include "pixmend/image_view.h"
 #include "pixmend/open_picture_dialog.h"
@@ -31,6 +33,8 @@
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QToolBar>
+
+#include <algorithm>
 
 namespace pixmend {
 namespace {
@@ -337,6 +341,8 @@ void TForm1::BuildCommands()
     ImgView321 = new PreviewView;
     ImgView321->setObjectName(QStringLiteral("ImgView321"));
     BrightnessContrastPanel_->SetPreviewView(ImgView321);
+    connect(AddBorderPanel_, &AddBorderPanel::ApplyRequested, this, &TForm1::BorderApplyBtnClick);
+    connect(ResizeImagePanel_, &ResizeImagePanel::ResizeRequested, this, &TForm1::ResizeBtnClick);
     connect(BrightnessContrastPanel_, &BrightnessContrastPanel::FitToWinMiniRequested, this, &TForm1::FitToWinMiniBtnClick);
     connect(BrightnessContrastPanel_, &BrightnessContrastPanel::NoZoomMiniRequested, this, &TForm1::NoZoomMiniBtnClick);
 
@@ -530,7 +536,7 @@ void TForm1::closeEvent(QCloseEvent* event)
 
 // ---- Image commands ---------------------------------------------------------------------------
 
-void TForm1::RunImageCommand(const std::function<void(imaging::Image&)>& change, bool sizeMayChange)
+void TForm1::RunImageCommand(const std::function<void(imaging::Image&)>& change, bool sizeMayChange, bool resetGauges)
 {
     if (!document_.ImageLoaded())
         return;
@@ -546,17 +552,18 @@ void TForm1::RunImageCommand(const std::function<void(imaging::Image&)>& change,
     if (sizeMayChange)
         FitImageToWindow();
     ImgView->Refresh();
-    UpdatePreview();
+    UpdatePreview(resetGauges);
 }
 
-void TForm1::UpdatePreview()
+void TForm1::UpdatePreview(bool resetGauges)
 {
     if (!document_.ImageLoaded())
         return;
     previewImage_ = document_.Image();
     ImgView321->SetImage(&previewImage_);
     FitToWinMiniBtnClick();
-    BrightnessContrastPanel_->ResetGauges();
+    if (resetGauges)
+        BrightnessContrastPanel_->ResetGauges();
     ResizeImagePanel_->SetDocumentSize(QSize(document_.Image().Width(), document_.Image().Height()));
 }
 
@@ -594,6 +601,35 @@ void TForm1::BlurBtnClick()
 {
     const int tag = sender() ? sender()->property("Tag").toInt() : 0;
     RunImageCommand([tag](imaging::Image& image) { imaging::Convolve3x3(image, tag); }, false);
+}
+
+void TForm1::BorderApplyBtnClick()
+{
+    const BorderWidths sides = AddBorderPanel_->Widths();
+    const imaging::Pixel colour = AddBorderPanel_->BorderPixel();
+    RunImageCommand(
+        [sides, colour](imaging::Image& image) {
+            image = imaging::AddBorders(image, sides.top, sides.bottom, sides.left, sides.right, colour);
+        },
+        true);
+}
+
+void TForm1::ResizeBtnClick()
+{
+    static constexpr imaging::StretchFilter kFilters[] = {imaging::StretchFilter::Nearest, imaging::StretchFilter::Linear,
+                                                          imaging::StretchFilter::Spline, imaging::StretchFilter::Lanczos,
+                                                          imaging::StretchFilter::Mitchell};
+    const QSize size = ResizeImagePanel_->RequestedSize();
+    const int index = std::clamp(ResizeImagePanel_->SelectedResampler(), 0, 4);
+    const imaging::StretchFilter filter = kFilters[index];
+    // The gauges stay as they are: only borders and effects reset them.
+    RunImageCommand(
+        [size, filter](imaging::Image& image) {
+            imaging::Image resized = imaging::Resize(image, size.width(), size.height(), filter);
+            resized.filter = imaging::StretchFilter::Nearest;  // the filter the main view draws with
+            image = std::move(resized);
+        },
+        true, false);
 }
 
 // ---- View -------------------------------------------------------------------------------------

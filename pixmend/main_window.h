@@ -45,12 +45,13 @@ public:
     // Every image command: nothing without an image; otherwise a snapshot, the change, a repaint
     // (and a refit when the size may change) and the preview brought up to date. A failure is shown
     // and leaves the picture as it was.
-    void RunImageCommand(const std::function<void(imaging::Image&)>& change, bool sizeMayChange);
+    void RunImageCommand(const std::function<void(imaging::Image&)>& change, bool sizeMayChange,
+                         bool resetGauges = true);
 
     // After the window walk has translated the resampler list, its default entry is chosen again.
     void AfterTranslation();
 
-    void UpdatePreview();
+    void UpdatePreview(bool resetGauges = true);
     void FitImageToWindow();
 
     // Shows a failed command's text in an error box, as the application's default error report.
@@ -89,6 +90,9 @@ private:
     void InvertBtnClick();
     void GrayscaleBtnClick();
     void BlurBtnClick();
+    // Borders and resize
+    void BorderApplyBtnClick();
+    void ResizeBtnClick();
     // View
     void FitToWinButtonClick();
     void NoZoomButtonClick();

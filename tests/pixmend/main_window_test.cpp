@@ -4,6 +4,7 @@
 #include "imaging/formats.h"
 #include "pixmend/document.h"
 #include "pixmend/image_view.h"
+#include "imaging/resampling/resample.h"
 #include "pixmend/main_window.h"
 #include "support/image_compare.h"
 #include "support/message_box_answers.h"
@@ -19,6 +20,7 @@
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSlider>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -265,6 +267,43 @@ TEST_F(MainWindowTest, TheLayoutComesBackAtTheNextStart)
     auto window = Start(folder_.File("picture.bmp"));
     EXPECT_FALSE(Find<QToolBar>(*window, "FiltersToolbar")->isHidden());
     EXPECT_TRUE(Find(*window, "EffectsButton")->isChecked());
+}
+
+TEST_F(MainWindowTest, BordersAndResizeEachTakeOneStep)
+{
+    auto window = Start(folder_.File("picture.bmp"));
+    auto* brightness = Find<QSlider>(*window, "Brightness");
+    brightness->setValue(40);
+
+    // Resize keeps the gauges; the aspect link gives 24 for a width of 32.
+    auto* width = Find<QSpinBox>(*window, "HSize");
+    width->setFocus();
+    width->selectAll();
+    QTest::keyClicks(width, "32");
+    EXPECT_EQ(Find<QSpinBox>(*window, "VSize")->value(), 24);
+    Press(*window, "ResizeBtn");
+    const Image resized = imaging::Resize(picture_, 32, 24, imaging::StretchFilter::Linear);
+    EXPECT_TRUE(ImagesEqual(resized, window->document().Image()));
+    EXPECT_EQ(window->document().Image().filter, imaging::StretchFilter::Nearest);
+    EXPECT_EQ(brightness->value(), 40);
+    EXPECT_EQ(window->document().History().Count(), 1);
+
+    // Borders of 1 pixel on every side, black until another colour is chosen, reset the gauges.
+    Find(*window, "MenuAddBordersOnOff")->trigger();
+    Press(*window, "BorderApplyBtn");
+    const Image& framed = window->document().Image();
+    ASSERT_EQ(framed.Width(), 34);
+    ASSERT_EQ(framed.Height(), 26);
+    EXPECT_EQ(framed.At(0, 0), 0xFF000000u);
+    EXPECT_EQ(framed.At(33, 25), 0xFF000000u);
+    EXPECT_EQ(framed.At(1, 1), resized.At(0, 0));
+    EXPECT_EQ(Find<QSpinBox>(*window, "HSize")->text(), "34 px");
+    EXPECT_EQ(brightness->value(), 0);
+
+    Press(*window, "UndoBtn");
+    Press(*window, "UndoBtn");
+    EXPECT_TRUE(ImagesEqual(picture_, window->document().Image()));
+    EXPECT_EQ(Find<QSpinBox>(*window, "HSize")->text(), "64 px");
 }
 
 TEST_F(MainWindowTest, AFloatingPanelLeftOnAScreenThatIsGoneComesBack)
