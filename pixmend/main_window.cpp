@@ -10,6 +10,7 @@
 #include "imaging/operations/colour_effects.h"
 #include "imaging/operations/convolution.h"
 #include "imaging/operations/borders.h"
+#include "imaging/operations/brightness_contrast.h"
 #include "imaging/operations/geometry.h"
 #include "imaging/resampling/resample.h"
 #include "pixmend/icons.h"
@@ -33,6 +34,7 @@
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <algorithm>
 
@@ -341,6 +343,10 @@ void TForm1::BuildCommands()
     ImgView321 = new PreviewView;
     ImgView321->setObjectName(QStringLiteral("ImgView321"));
     BrightnessContrastPanel_->SetPreviewView(ImgView321);
+    connect(BrightnessContrastPanel_, &BrightnessContrastPanel::BrightnessReleased, this, &TForm1::BrightnessMouseUp);
+    connect(BrightnessContrastPanel_, &BrightnessContrastPanel::ContrastReleased, this, &TForm1::ContrastMouseUp);
+    connect(BrightnessContrastPanel_, &BrightnessContrastPanel::ApplyRequested, this, &TForm1::ApplyBrightnessClick);
+    connect(BrightnessContrastPanel_, &BrightnessContrastPanel::ResetRequested, this, &TForm1::ResetPreviewClick);
     connect(AddBorderPanel_, &AddBorderPanel::ApplyRequested, this, &TForm1::BorderApplyBtnClick);
     connect(ResizeImagePanel_, &ResizeImagePanel::ResizeRequested, this, &TForm1::ResizeBtnClick);
     connect(BrightnessContrastPanel_, &BrightnessContrastPanel::FitToWinMiniRequested, this, &TForm1::FitToWinMiniBtnClick);
@@ -601,6 +607,62 @@ void TForm1::BlurBtnClick()
 {
     const int tag = sender() ? sender()->property("Tag").toInt() : 0;
     RunImageCommand([tag](imaging::Image& image) { imaging::Convolve3x3(image, tag); }, false);
+}
+
+void TForm1::ShowAdjustedPreview(const std::function<void(imaging::Image&)>& adjust)
+{
+    if (!document_.ImageLoaded())
+        return;
+    // The preview is the document with only the released gauge's adjustment; it keeps the filter
+    // of its own zoom mode.
+    const imaging::StretchFilter filter = previewImage_.filter;
+    previewImage_ = document_.Image();
+    previewImage_.filter = filter;
+    adjust(previewImage_);
+    if (BrightnessContrastPanel_->FitToWinMiniBtn()->isChecked())
+        FitToWinMiniBtnClick();
+    ImgView321->Refresh();
+}
+
+void TForm1::BrightnessMouseUp(int offset)
+{
+    ShowAdjustedPreview([offset](imaging::Image& image) { imaging::AdjustBrightness(image, offset); });
+}
+
+void TForm1::ContrastMouseUp(int amount)
+{
+    ShowAdjustedPreview([amount](imaging::Image& image) { imaging::AdjustContrast(image, amount); });
+}
+
+void TForm1::ApplyBrightnessClick()
+{
+    if (!document_.ImageLoaded())
+        return;
+    // The previewed picture becomes the document, as one undo step, even when nothing changed.
+    try {
+        BusyCursor busy;
+        document_.Apply([this](imaging::Image& image) {
+            imaging::Image adjusted = previewImage_;
+            adjusted.filter = image.filter;
+            image = std::move(adjusted);
+        });
+    } catch (const imaging::Error& e) {
+        ShowError(QString::fromUtf8(e.what()));
+        UpdateUndoButtons();
+        return;
+    }
+    UpdateUndoButtons();
+    ImgView->Refresh();
+    BrightnessContrastPanel_->SetBrightnessValue(0);
+}
+
+void TForm1::ResetPreviewClick()
+{
+    if (!document_.ImageLoaded())
+        return;
+    previewImage_ = document_.Image();
+    FitToWinMiniBtnClick();
+    BrightnessContrastPanel_->ResetGauges();
 }
 
 void TForm1::BorderApplyBtnClick()

@@ -90,6 +90,12 @@ private:
     void InvertBtnClick();
     void GrayscaleBtnClick();
     void BlurBtnClick();
+    // Brightness and contrast
+    void BrightnessMouseUp(int offset);
+    void ContrastMouseUp(int amount);
+    void ApplyBrightnessClick();
+    void ResetPreviewClick();
+    void ShowAdjustedPreview(const std::function<void(imaging::Image&)>& adjust);
     // Borders and resize
     void BorderApplyBtnClick();
     void ResizeBtnClick();

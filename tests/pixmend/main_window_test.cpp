@@ -4,6 +4,7 @@
 #include "imaging/formats.h"
 #include "pixmend/document.h"
 #include "pixmend/image_view.h"
+#include "imaging/operations/brightness_contrast.h"
 #include "imaging/resampling/resample.h"
 #include "pixmend/main_window.h"
 #include "support/image_compare.h"
@@ -267,6 +268,43 @@ TEST_F(MainWindowTest, TheLayoutComesBackAtTheNextStart)
     auto window = Start(folder_.File("picture.bmp"));
     EXPECT_FALSE(Find<QToolBar>(*window, "FiltersToolbar")->isHidden());
     EXPECT_TRUE(Find(*window, "EffectsButton")->isChecked());
+}
+
+TEST_F(MainWindowTest, TheReleasedGaugePreviewsAndApplyTakesThePreview)
+{
+    auto window = Start(folder_.File("picture.bmp"));
+    auto* view = window->findChild<pixmend::ImageView*>("ImgView321");
+    auto* brightness = Find<QSlider>(*window, "Brightness");
+    auto* contrast = Find<QSlider>(*window, "Contrast");
+    const auto release = [](QSlider* gauge, int value) {
+        gauge->setValue(value);
+        QTest::mouseRelease(gauge, Qt::LeftButton, {}, gauge->rect().center());
+    };
+
+    // Only the released gauge counts: the preview never combines the two.
+    release(brightness, 40);
+    Image brighter = picture_;
+    imaging::AdjustBrightness(brighter, 40);
+    EXPECT_TRUE(ImagesEqual(brighter, *view->ShownImage()));
+    release(contrast, 100);
+    Image contrasted = picture_;
+    imaging::AdjustContrast(contrasted, 100);
+    EXPECT_TRUE(ImagesEqual(contrasted, *view->ShownImage()));
+    EXPECT_TRUE(ImagesEqual(picture_, window->document().Image())) << "the document waits for Apply";
+
+    Press(*window, "ApplyBrightness");
+    EXPECT_TRUE(ImagesEqual(contrasted, window->document().Image()));
+    EXPECT_EQ(brightness->value(), 0);
+    EXPECT_EQ(contrast->value(), 100);
+    EXPECT_EQ(window->document().History().Count(), 1);
+    Press(*window, "ApplyBrightness");
+    EXPECT_EQ(window->document().History().Count(), 2) << "an unchanged preview still takes a step";
+
+    release(brightness, -30);
+    Press(*window, "ResetPreview");
+    EXPECT_TRUE(ImagesEqual(contrasted, *view->ShownImage()));
+    EXPECT_EQ(brightness->value(), 0);
+    EXPECT_EQ(contrast->value(), 0);
 }
 
 TEST_F(MainWindowTest, BordersAndResizeEachTakeOneStep)
