@@ -23,6 +23,21 @@ struct Descriptor {
     }
 };
 
+// Writes every byte, going on after interruptions and short writes; false on an error.
+bool WriteAll(int fd, std::span<const std::uint8_t> bytes)
+{
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        written += std::size_t(n);
+    }
+    return true;
+}
+
 [[noreturn]] void CannotOpen(const std::string& path, int error)
 {
     throw Error("Cannot open file \"" + path + "\". " + std::strerror(error));
@@ -98,15 +113,8 @@ void ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes)
     if (::fchmod(file.fd, mode) != 0)
         fail();
 
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(file.fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            fail();
-        written += std::size_t(n);
-    }
+    if (!WriteAll(file.fd, bytes))
+        fail();
     if (::fsync(file.fd) != 0)
         fail();
     if (::close(file.fd) != 0) {
@@ -128,15 +136,8 @@ void WriteScratchFile(const std::string& path, std::span<const std::uint8_t> byt
     };
     if (file.fd < 0)
         throw Error("Cannot create file " + path);
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(file.fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            fail();
-        written += std::size_t(n);
-    }
+    if (!WriteAll(file.fd, bytes))
+        fail();
     const int fd = file.fd;
     file.fd = -1;
     if (::close(fd) != 0)

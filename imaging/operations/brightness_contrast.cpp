@@ -1,8 +1,7 @@
 #include "imaging/operations/brightness_contrast.h"
 
 #include "imaging/error.h"
-#include "imaging/operations/parallel.h"
-#include "imaging/operations/simd.h"
+#include "imaging/operations/pointwise.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -20,15 +19,6 @@ void CheckRange(int value, const char* what)
     if (value < kMinAdjustment || value > kMaxAdjustment)
         throw Error(std::string(what) + " must be between " + std::to_string(kMinAdjustment) + " and " +
                     std::to_string(kMaxAdjustment) + ", not " + std::to_string(value));
-}
-
-template <class SpanWork>
-void ForEachPixel(Image& image, SpanWork work)
-{
-    Pixel* pixels = image.Pixels().data();
-    const SimdLevel level = ActiveSimdLevel();
-    ForEachBand(image.PixelCount(), kMinPixelsPerBand,
-                [&](std::size_t begin, std::size_t end) { work(pixels + begin, end - begin, level); });
 }
 
 void BrightenSpan(Pixel* pixels, std::size_t count, int offset, SimdLevel level)

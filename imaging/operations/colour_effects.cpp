@@ -1,7 +1,6 @@
 #include "imaging/operations/colour_effects.h"
 
-#include "imaging/operations/parallel.h"
-#include "imaging/operations/simd.h"
+#include "imaging/operations/pointwise.h"
 
 #include <cstddef>
 
@@ -76,15 +75,6 @@ void GrayscaleSpan(Pixel* pixels, std::size_t count, SimdLevel level)
 #endif
     for (; i < count; ++i)
         pixels[i] = GreyOf(pixels[i]);
-}
-
-template <class SpanWork>
-void ForEachPixel(Image& image, SpanWork work)
-{
-    Pixel* pixels = image.Pixels().data();
-    const SimdLevel level = ActiveSimdLevel();
-    ForEachBand(image.PixelCount(), kMinPixelsPerBand,
-                [&](std::size_t begin, std::size_t end) { work(pixels + begin, end - begin, level); });
 }
 
 }  // namespace
