@@ -1,0 +1,59 @@
+#pragma once
+
+// The C++ side of the editing engine: a QWebEngineView showing the editing page, with the engine
+// script running in the application world (where the fragment's own scripts, which never run
+// anyway, could not reach it). The window talks to the document only through Call/Post, naming a
+// command of the engine script; element handles crossing over are uniqueID texts.
+
+#include <QObject>
+#include <QUrl>
+#include <QVariant>
+
+class QWebEngineView;
+
+namespace html {
+
+// Registers the "res" URL scheme with the web engine. Must run before any web engine object
+// exists in the process; later calls do nothing.
+void RegisterEditorScheme();
+
+// "res://" + the host executable's folder + "html.so/EDITOR": the address of the editing page.
+// In-page anchor links come back as this address + "#name".
+QUrl EditorPageUrl();
+
+class Engine : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kDefaultTimeoutMs = 10000;
+
+    // Sets up view (page that refuses navigation away from the editing page, scripts of the
+    // document disabled, engine script injected, "res" scheme handler on its profile). The view
+    // stays owned by its parent widget.
+    explicit Engine(QWebEngineView* view, QObject* parent = nullptr);
+    ~Engine() override;
+
+    QWebEngineView* View() const { return view_; }
+
+    // Loads the editing page; DocumentComplete follows when it has loaded.
+    void Navigate();
+    bool IsReady() const { return ready_; }
+
+    // Calls the engine script's command `name` with args (each a QString, number, bool or
+    // QVariantList/QVariantMap of those) and waits for its result in a local event loop that
+    // excludes user input. Throws common::Error when the page is not ready, the command is unknown
+    // or fails, or no answer comes within timeoutMs.
+    QVariant Call(const QString& name, const QVariantList& args = {}, int timeoutMs = kDefaultTimeoutMs);
+
+    // Calls a command without waiting for its result.
+    void Post(const QString& name, const QVariantList& args = {});
+
+signals:
+    // The editing page has finished loading (once per Navigate).
+    void DocumentComplete();
+
+private:
+    QWebEngineView* view_;
+    bool ready_ = false;
+};
+
+}  // namespace html
