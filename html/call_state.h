@@ -6,8 +6,6 @@
 
 #include <QString>
 
-#include <cstdint>
-
 namespace html {
 
 struct CallState {
@@ -21,11 +19,12 @@ struct CallState {
     bool CloseConfirmed = false;
     bool ShowBorders = true;
 
-    // Last formatting values applied or shown; empty/unset until the first one.
+    // Last formatting values applied or shown by the state tick; empty or 0 until the first one.
+    // The colours are colour texts ("#RRGGBB").
     QString LastFontName;
-    std::uint32_t LastForeColor = 0;  // 0x00BBGGRR
-    std::uint32_t LastBackColor = 0x00FFFFFF;
-    int LastFontSize = 0;  // 0: none yet; 1 to 7 otherwise
+    QString LastForeColor;
+    QString LastBackColor;
+    int LastFontSize = 0;  // 1 to 7 once set
 };
 
 }  // namespace html
