@@ -20,6 +20,7 @@
 #include "pixmend/panels/brightness_contrast_panel.h"
 #include "pixmend/panels/resize_image_panel.h"
 #include "pixmend/panels/selection_panel.h"
+#include "pixmend/selection_band.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -28,6 +29,7 @@
 #include <QDockWidget>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -159,9 +161,11 @@ void TForm1::BuildCommands()
     connect(MenuUndo, &QAction::triggered, this, &TForm1::UndoBtnClick);
     tools->addAction(MenuUndo);
     tools->addSeparator();
-    QAction* menuShowSelection = MakeAction(this, "MenuShowSelection", QStringLiteral("&Show/Hide Selection"));
+    MenuShowSelection = MakeAction(this, "MenuShowSelection", QStringLiteral("&Show/Hide Selection"));
     QAction* menuCrop = MakeAction(this, "TBXItem14", QStringLiteral("&Crop to Selection"));
-    tools->addActions({menuShowSelection, menuCrop});
+    tools->addActions({MenuShowSelection, menuCrop});
+    connect(MenuShowSelection, &QAction::triggered, this, &TForm1::InsertSelectionBtnClick);
+    connect(menuCrop, &QAction::triggered, this, &TForm1::CropBtnClick);
     tools->addSeparator();
     MenuBrightnessOnOff = MakeAction(this, "MenuBrightnessOnOff", QStringLiteral("Change &Brigtness/Contrast"));
     MenuAddBordersOnOff = MakeAction(this, "MenuAddBordersOnOff", QStringLiteral("&Add Borders"));
@@ -207,7 +211,7 @@ void TForm1::BuildCommands()
         }
     }
 
-    // Selection: the commands are the selection panel's.
+    // Selection: the commands that place the selection.
     QMenu* selection = menuBar->addMenu(QStringLiteral("&Selection"));
     selection->setObjectName(QStringLiteral("SelectionMenu"));
     struct SelectionCommand {
@@ -215,23 +219,30 @@ void TForm1::BuildCommands()
         const char* menuCaption;
         const char* buttonName;
         const char* hint;
+        void (TForm1::*handler)();
         bool groupEnds;
     };
     static const SelectionCommand kSelection[] = {
-        {"MenuStretchToWidth", "Stretch to &Width", "StretchToWidthBtn", "Stretch to Width", false},
-        {"MenuStretchToHeight", "Stretch to &Height", "StretchToHeightBtn", "Stretch to Height", false},
-        {"MenuStretchToImage", "&Stretch to Image", "StretchToImageBtn", "Stretch to Image", true},
-        {"MenuAlignLeft", "Align to &Left", "AlignLeftBtn", "Align to Left", false},
-        {"MenuAlignRight", "Align to &Right", "AlignRightBtn", "Align to Right", false},
-        {"MenuAlignTop", "Align to &Top", "AlignTopBtn", "Align to Top", false},
-        {"MenuAlignBottom", "Align to &Bottom", "AlignBottomBtn", "Align to Bottom", true},
-        {"MenuCenterH", "C&enter Horizontal", "CenterHBtn", "Center Horizontal", false},
-        {"MenuCenterV", "Center &Vertical", "CenterVBtn", "Center Vertical", false},
-        {"MenuCenterHV", "&Center", "CenterHVBtn", "Center", false},
+        {"MenuStretchToWidth", "Stretch to &Width", "StretchToWidthBtn", "Stretch to Width", &TForm1::StretchToWidthBtnClick,
+         false},
+        {"MenuStretchToHeight", "Stretch to &Height", "StretchToHeightBtn", "Stretch to Height",
+         &TForm1::StretchToHeightBtnClick, false},
+        {"MenuStretchToImage", "&Stretch to Image", "StretchToImageBtn", "Stretch to Image", &TForm1::StretchToImageBtnClick,
+         true},
+        {"MenuAlignLeft", "Align to &Left", "AlignLeftBtn", "Align to Left", &TForm1::AlignLeftBtnClick, false},
+        {"MenuAlignRight", "Align to &Right", "AlignRightBtn", "Align to Right", &TForm1::AlignRightBtnClick, false},
+        {"MenuAlignTop", "Align to &Top", "AlignTopBtn", "Align to Top", &TForm1::AlignTopBtnClick, false},
+        {"MenuAlignBottom", "Align to &Bottom", "AlignBottomBtn", "Align to Bottom", &TForm1::AlignBottomBtnClick, true},
+        {"MenuCenterH", "C&enter Horizontal", "CenterHBtn", "Center Horizontal", &TForm1::CenterHBtnClick, false},
+        {"MenuCenterV", "Center &Vertical", "CenterVBtn", "Center Vertical", &TForm1::CenterVBtnClick, false},
+        {"MenuCenterHV", "&Center", "CenterHVBtn", "Center", &TForm1::CenterHVBtnClick, false},
     };
     for (const SelectionCommand& c : kSelection) {
-        selection->addAction(MakeAction(this, c.menuName, QString::fromLatin1(c.menuCaption)));
-        AddButton(SelectionToolbar, this, c.buttonName, QString::fromLatin1(c.hint));
+        QAction* item = MakeAction(this, c.menuName, QString::fromLatin1(c.menuCaption));
+        selection->addAction(item);
+        QAction* button = AddButton(SelectionToolbar, this, c.buttonName, QString::fromLatin1(c.hint));
+        for (QAction* action : {item, button})
+            connect(action, &QAction::triggered, this, c.handler);
         if (c.groupEnds) {
             selection->addSeparator();
             SelectionToolbar->addSeparator();
@@ -265,8 +276,13 @@ void TForm1::BuildCommands()
     }
 
     // Tools toolbar.
-    AddButton(ToolsToolbar, this, "InsertSelectionBtn", QStringLiteral("Show/Hide Selection"));
-    AddButton(ToolsToolbar, this, "CropBtn", QStringLiteral("Crop to Selection"));
+    InsertSelectionBtn = AddButton(ToolsToolbar, this, "InsertSelectionBtn", QStringLiteral("Show/Hide Selection"));
+    connect(InsertSelectionBtn, &QAction::triggered, this, &TForm1::InsertSelectionBtnClick);
+    connect(AddButton(ToolsToolbar, this, "CropBtn", QStringLiteral("Crop to Selection")), &QAction::triggered, this,
+            &TForm1::CropBtnClick);
+    // The handler sets the check marks: they show whether a selection exists.
+    for (QAction* check : {InsertSelectionBtn, MenuShowSelection})
+        check->setCheckable(true);
     ToolsToolbar->addSeparator();
     BrightnessOnOff = AddButton(ToolsToolbar, this, "BrightnessOnOff", QStringLiteral("Change Brigtness/Contrast"));
     AddBordersOnOff = AddButton(ToolsToolbar, this, "AddBordersOnOff", QStringLiteral("Add Borders"));
@@ -349,6 +365,7 @@ void TForm1::BuildCommands()
     connect(BrightnessContrastPanel_, &BrightnessContrastPanel::ResetRequested, this, &TForm1::ResetPreviewClick);
     connect(AddBorderPanel_, &AddBorderPanel::ApplyRequested, this, &TForm1::BorderApplyBtnClick);
     connect(ResizeImagePanel_, &ResizeImagePanel::ResizeRequested, this, &TForm1::ResizeBtnClick);
+    connect(SelectionPanel_, &SelectionPanel::UpdateSelectionRequested, this, &TForm1::UpdateSelectionBtnClick);
     connect(BrightnessContrastPanel_, &BrightnessContrastPanel::FitToWinMiniRequested, this, &TForm1::FitToWinMiniBtnClick);
     connect(BrightnessContrastPanel_, &BrightnessContrastPanel::NoZoomMiniRequested, this, &TForm1::NoZoomMiniBtnClick);
 
@@ -692,6 +709,123 @@ void TForm1::ResizeBtnClick()
             image = std::move(resized);
         },
         true, false);
+}
+
+// ---- Selection and crop -----------------------------------------------------------------------
+
+void TForm1::InsertSelectionBtnClick()
+{
+    if (document_.ImageLoaded()) {
+        if (SelectionLayer) {
+            RemoveSelection();
+        } else {
+            SelectionPanel_->show();
+            // The panel takes its room now, so the new square is centred in the view as it will be.
+            if (layout())
+                layout()->activate();
+            SelectionLayer = CreateSelectionLayer();
+            SetSelectedLayer(&*SelectionLayer);
+            SelectionPanel_->SetLocationEnabled(true);
+            ShowSelectionLocation();
+        }
+    }
+    SetSelectionChecks(SelectionLayer.has_value());
+}
+
+imaging::SelectionRect TForm1::CreateSelectionLayer() const
+{
+    const QWidget* visible = ImgView->viewport();
+    const QPointF centre = ImgView->ViewportToImage(QPointF(visible->width() / 2, visible->height() / 2));
+    return SelectionBand::Initial(centre, QSize(document_.Image().Width(), document_.Image().Height()));
+}
+
+void TForm1::SetSelectedLayer(const imaging::SelectionRect* layer)
+{
+    if (layer == SelectedLayer)
+        return;
+    if (RubberBand_)
+        RubberBand_->Detach();
+    SelectedLayer = layer;
+    if (!layer)
+        return;
+    if (!RubberBand_) {
+        RubberBand_ = new RubberBand(ImgView);
+        connect(RubberBand_, &RubberBand::Changed, this, [this](const imaging::SelectionRect& rect) {
+            if (SelectionLayer)
+                *SelectionLayer = rect;
+            ShowSelectionLocation();
+        });
+    }
+    RubberBand_->Attach(*layer);
+}
+
+void TForm1::RemoveSelection()
+{
+    SelectionPanel_->SetLocationEnabled(false);
+    SelectionPanel_->ShowLocation({});
+    SetSelectedLayer(nullptr);
+    SelectionLayer.reset();
+    SetSelectionChecks(false);
+}
+
+void TForm1::SetSelectionChecks(bool checked)
+{
+    InsertSelectionBtn->setChecked(checked);
+    MenuShowSelection->setChecked(checked);
+}
+
+void TForm1::ShowSelectionLocation()
+{
+    if (SelectionLayer)
+        SelectionPanel_->ShowLocation(SelectionBand::LocationOf(*SelectionLayer));
+}
+
+void TForm1::MoveSelection(const imaging::SelectionRect& rect)
+{
+    if (!SelectedLayer || !SelectionLayer)
+        return;
+    *SelectionLayer = rect;
+    RubberBand_->SetRect(rect);
+    ShowSelectionLocation();
+}
+
+void TForm1::UpdateSelectionBtnClick()
+{
+    // Typed numbers are taken as they are: no minimum size applies to them.
+    MoveSelection(SelectionBand::FromLocation(SelectionPanel_->Location()));
+}
+
+void TForm1::PlaceSelection(Placement placement)
+{
+    if (!SelectedLayer || !SelectionLayer)
+        return;
+    const QSize size(document_.Image().Width(), document_.Image().Height());
+    MoveSelection(SelectionBand::Placed(placement, *SelectionLayer, size));
+}
+
+void TForm1::AlignLeftBtnClick() { PlaceSelection(Placement::AlignLeft); }
+void TForm1::AlignRightBtnClick() { PlaceSelection(Placement::AlignRight); }
+void TForm1::AlignTopBtnClick() { PlaceSelection(Placement::AlignTop); }
+void TForm1::AlignBottomBtnClick() { PlaceSelection(Placement::AlignBottom); }
+void TForm1::StretchToWidthBtnClick() { PlaceSelection(Placement::StretchToWidth); }
+void TForm1::StretchToHeightBtnClick() { PlaceSelection(Placement::StretchToHeight); }
+void TForm1::StretchToImageBtnClick() { PlaceSelection(Placement::StretchToImage); }
+void TForm1::CenterHBtnClick() { PlaceSelection(Placement::CenterH); }
+void TForm1::CenterVBtnClick() { PlaceSelection(Placement::CenterV); }
+void TForm1::CenterHVBtnClick() { PlaceSelection(Placement::CenterHV); }
+
+void TForm1::CropBtnClick()
+{
+    if (!SelectionLayer || !document_.ImageLoaded())
+        return;
+    const imaging::SelectionRect rect = *SelectionLayer;
+    // A selection with no whole pixel inside the picture (wholly outside, touching it only along
+    // an edge, or typed with no width or height) leaves everything as it is, the selection too:
+    // the document never becomes empty.
+    if (!imaging::CropArea(document_.Image().Width(), document_.Image().Height(), rect))
+        return;
+    RemoveSelection();
+    RunImageCommand([rect](imaging::Image& image) { image = imaging::Crop(image, rect); }, true);
 }
 
 // ---- View -------------------------------------------------------------------------------------

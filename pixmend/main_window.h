@@ -3,12 +3,14 @@
 #include "common/layout_store.h"
 #include "imaging/error.h"
 #include "imaging/image.h"
+#include "imaging/operations/crop.h"
 #include "pixmend/document.h"
 
 #include <QMainWindow>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QAction;
 class QActionGroup;
@@ -24,6 +26,8 @@ class BrightnessContrastPanel;
 class AddBorderPanel;
 class SelectionPanel;
 class ResizeImagePanel;
+class RubberBand;
+enum class Placement;
 
 // The image editor's main window. It wires commands to the document, the views and the panels;
 // the image work itself happens in imaging/, the document and its history in Document.
@@ -38,6 +42,8 @@ public:
 
     const Document& document() const { return document_; }
     ImageView* imageView() const { return ImgView; }
+    // The selection in document pixels, or nothing.
+    const std::optional<imaging::SelectionRect>& Selection() const { return SelectionLayer; }
 
     // The docks of this window by the names the layout file uses.
     static common::LayoutDocks Docks();
@@ -99,6 +105,27 @@ private:
     // Borders and resize
     void BorderApplyBtnClick();
     void ResizeBtnClick();
+    // Selection and crop
+    void InsertSelectionBtnClick();
+    void CropBtnClick();
+    void UpdateSelectionBtnClick();
+    void AlignLeftBtnClick();
+    void AlignRightBtnClick();
+    void AlignTopBtnClick();
+    void AlignBottomBtnClick();
+    void StretchToWidthBtnClick();
+    void StretchToHeightBtnClick();
+    void StretchToImageBtnClick();
+    void CenterHBtnClick();
+    void CenterVBtnClick();
+    void CenterHVBtnClick();
+    void PlaceSelection(Placement placement);
+    imaging::SelectionRect CreateSelectionLayer() const;
+    void SetSelectedLayer(const imaging::SelectionRect* layer);
+    void RemoveSelection();
+    void MoveSelection(const imaging::SelectionRect& rect);
+    void ShowSelectionLocation();
+    void SetSelectionChecks(bool checked);
     // View
     void FitToWinButtonClick();
     void NoZoomButtonClick();
@@ -124,7 +151,16 @@ private:
     imaging::Image previewImage_;
     QLabel* StatusText = nullptr;
 
+    // The selection: its rectangle while one exists, the rubber band that shows it (made the first
+    // time a selection is shown, kept hidden afterwards) and the layer the band wraps, which points
+    // at SelectionLayer while a selection exists.
+    std::optional<imaging::SelectionRect> SelectionLayer;
+    RubberBand* RubberBand_ = nullptr;
+    const imaging::SelectionRect* SelectedLayer = nullptr;
+
     QAction* UndoBtn = nullptr;
+    QAction* InsertSelectionBtn = nullptr;
+    QAction* MenuShowSelection = nullptr;
     QAction* MenuUndo = nullptr;
     QAction* FitToWinButton = nullptr;
     QAction* NoZoomButton = nullptr;
