@@ -6,6 +6,7 @@
 #include <QEvent>
 #include <QImage>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QPainter>
 #include <QScrollBar>
 
@@ -227,10 +228,12 @@ void ImageView::Invalidate()
     emit ImageRectChanged();
 }
 
-void ImageView::resizeEvent(QResizeEvent* /*event*/)
+void ImageView::resizeEvent(QResizeEvent* event)
 {
     UpdateScrollBars();
     Invalidate();
+    if (event->size() != event->oldSize())
+        emit Resized();
 }
 
 void ImageView::scrollContentsBy(int /*dx*/, int /*dy*/)

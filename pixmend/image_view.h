@@ -77,6 +77,8 @@ public:
 signals:
     // The image rectangle moved or changed size (scale, scroll, resize, another image).
     void ImageRectChanged();
+    // The control itself changed size (the window, or a panel docked beside it).
+    void Resized();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

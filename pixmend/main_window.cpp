@@ -356,9 +356,13 @@ void TForm1::BuildCommands()
     // window instead of the undo of an edit field in a panel.
     ImgView->setFocusPolicy(Qt::StrongFocus);
     ImgView->setFocus();
+    // A panel shown or hidden beside the view changes its size without resizing the window.
+    connect(ImgView, &ImageView::Resized, this, &TForm1::FitImageToWindow);
     ImgView321 = new PreviewView;
     ImgView321->setObjectName(QStringLiteral("ImgView321"));
     BrightnessContrastPanel_->SetPreviewView(ImgView321);
+    // Panning or zooming the preview brings pixels into view that still need the adjustment.
+    connect(ImgView321, &ImageView::ImageRectChanged, this, &TForm1::AdjustVisiblePreview);
     connect(BrightnessContrastPanel_, &BrightnessContrastPanel::BrightnessReleased, this, &TForm1::BrightnessMouseUp);
     connect(BrightnessContrastPanel_, &BrightnessContrastPanel::ContrastReleased, this, &TForm1::ContrastMouseUp);
     connect(BrightnessContrastPanel_, &BrightnessContrastPanel::ApplyRequested, this, &TForm1::ApplyBrightnessClick);
@@ -439,6 +443,7 @@ void TForm1::SyncCheckItems()
 
 void TForm1::LoadPreview()
 {
+    ClearPreviewAdjustment();
     // The preview reads the file again rather than copying the document.
     try {
         previewImage_ = imaging::ReadImageFile(QFile::encodeName(document_.ImagePath()).toStdString());
@@ -582,6 +587,7 @@ void TForm1::UpdatePreview(bool resetGauges)
 {
     if (!document_.ImageLoaded())
         return;
+    ClearPreviewAdjustment();
     previewImage_ = document_.Image();
     ImgView321->SetImage(&previewImage_);
     FitToWinMiniBtnClick();
@@ -632,13 +638,50 @@ void TForm1::ShowAdjustedPreview(const std::function<void(imaging::Image&)>& adj
         return;
     // The preview is the document with only the released gauge's adjustment; it keeps the filter
     // of its own zoom mode.
-    const imaging::StretchFilter filter = previewImage_.filter;
-    previewImage_ = document_.Image();
-    previewImage_.filter = filter;
-    adjust(previewImage_);
+    previewAdjust_ = adjust;
+    previewAdjusted_ = QRect();
     if (BrightnessContrastPanel_->FitToWinMiniBtn()->isChecked())
         FitToWinMiniBtnClick();
+    AdjustVisiblePreview();
     ImgView321->Refresh();
+}
+
+void TForm1::AdjustVisiblePreview()
+{
+    const imaging::Image& source = document_.Image();
+    if (!previewAdjust_ || previewImage_.Width() != source.Width() || previewImage_.Height() != source.Height())
+        return;
+    const QRect bounds(0, 0, source.Width(), source.Height());
+    QRect visible = bounds;
+    if (!BrightnessContrastPanel_->FitToWinMiniBtn()->isChecked()) {
+        const QRectF shown(ImgView321->ViewportToImage(QPointF(0, 0)),
+                           ImgView321->ViewportToImage(QPointF(ImgView321->viewport()->width(), ImgView321->viewport()->height())));
+        // A margin of two pixels covers every neighbour the view's filter may read.
+        visible = shown.toAlignedRect().adjusted(-2, -2, 2, 2).intersected(bounds);
+    }
+    if (visible.isEmpty() || previewAdjusted_.contains(visible))
+        return;
+    if (visible == bounds) {
+        const imaging::StretchFilter filter = previewImage_.filter;
+        previewImage_ = source;
+        previewImage_.filter = filter;
+        previewAdjust_(previewImage_);
+    } else {
+        imaging::Image part(visible.width(), visible.height());
+        for (int y = 0; y < part.Height(); ++y)
+            std::copy_n(source.Row(visible.y() + y) + visible.x(), part.Width(), part.Row(y));
+        previewAdjust_(part);
+        for (int y = 0; y < part.Height(); ++y)
+            std::copy_n(part.Row(y), part.Width(), previewImage_.Row(visible.y() + y) + visible.x());
+    }
+    previewAdjusted_ = visible;
+    ImgView321->Refresh();
+}
+
+void TForm1::ClearPreviewAdjustment()
+{
+    previewAdjust_ = nullptr;
+    previewAdjusted_ = QRect();
 }
 
 void TForm1::BrightnessMouseUp(int offset)
@@ -655,13 +698,14 @@ void TForm1::ApplyBrightnessClick()
 {
     if (!document_.ImageLoaded())
         return;
-    // The previewed picture becomes the document, as one undo step, even when nothing changed.
+    // The previewed adjustment becomes the document, as one undo step, even when nothing changed.
+    // Only the part on screen was adjusted for the preview, so the full picture is adjusted here.
+    const auto adjust = previewAdjust_;
     try {
         BusyCursor busy;
-        document_.Apply([this](imaging::Image& image) {
-            imaging::Image adjusted = previewImage_;
-            adjusted.filter = image.filter;
-            image = std::move(adjusted);
+        document_.Apply([&adjust](imaging::Image& image) {
+            if (adjust)
+                adjust(image);
         });
     } catch (const imaging::Error& e) {
         ShowError(QString::fromUtf8(e.what()));
@@ -670,6 +714,14 @@ void TForm1::ApplyBrightnessClick()
     }
     UpdateUndoButtons();
     ImgView->Refresh();
+    if (adjust) {
+        // The preview already shows these pixels where it is looked at; the rest follows the document.
+        ClearPreviewAdjustment();
+        const imaging::StretchFilter filter = previewImage_.filter;
+        previewImage_ = document_.Image();
+        previewImage_.filter = filter;
+        ImgView321->Refresh();
+    }
     BrightnessContrastPanel_->SetBrightnessValue(0);
 }
 
@@ -677,6 +729,7 @@ void TForm1::ResetPreviewClick()
 {
     if (!document_.ImageLoaded())
         return;
+    ClearPreviewAdjustment();
     previewImage_ = document_.Image();
     FitToWinMiniBtnClick();
     BrightnessContrastPanel_->ResetGauges();

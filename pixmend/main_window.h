@@ -102,6 +102,8 @@ private:
     void ApplyBrightnessClick();
     void ResetPreviewClick();
     void ShowAdjustedPreview(const std::function<void(imaging::Image&)>& adjust);
+    void AdjustVisiblePreview();
+    void ClearPreviewAdjustment();
     // Borders and resize
     void BorderApplyBtnClick();
     void ResizeBtnClick();
@@ -149,6 +151,12 @@ private:
     ImageView* ImgView = nullptr;
     PreviewView* ImgView321 = nullptr;
     imaging::Image previewImage_;
+    // The released gauge's adjustment, applied to the document's pixels as the preview shows them:
+    // only previewAdjusted_ (image pixels) of previewImage_ carries it, the rest is never on screen.
+    // Pointwise adjustments commute with a 1:1 view, so at the preview's own size adjusting the
+    // visible part gives the same pixels on screen; fitted, every pixel shows and all are adjusted.
+    std::function<void(imaging::Image&)> previewAdjust_;
+    QRect previewAdjusted_;
     QLabel* StatusText = nullptr;
 
     // The selection: its rectangle while one exists, the rubber band that shows it (made the first

@@ -30,6 +30,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <memory>
 
@@ -305,6 +306,63 @@ TEST_F(MainWindowTest, TheReleasedGaugePreviewsAndApplyTakesThePreview)
     EXPECT_TRUE(ImagesEqual(contrasted, *view->ShownImage()));
     EXPECT_EQ(brightness->value(), 0);
     EXPECT_EQ(contrast->value(), 0);
+}
+
+// A panel shown beside the view narrows it without resizing the window; the fitted picture
+// follows, so it never runs off the view.
+TEST_F(MainWindowTest, TheFittedPictureFollowsAPanelShownBesideIt)
+{
+    auto window = Start(folder_.File("picture.bmp"));
+    auto* view = window->findChild<pixmend::ImageView*>("ImgView");
+    ASSERT_NE(view, nullptr);
+    for (const char* panel : {"AddBordersOnOff", "AddBordersOnOff"}) {
+        const QSize before = view->size();
+        Find(*window, panel)->trigger();
+        QApplication::processEvents();
+        ASSERT_NE(view->size(), before) << panel;
+        EXPECT_DOUBLE_EQ(view->Scale(), pixmend::FitScale(view->size(), QSize(picture_.Width(), picture_.Height())))
+            << panel;
+    }
+}
+
+// At the preview's own size only the part on screen is adjusted when a gauge is released; what
+// the preview shows, also after panning, and what Apply makes of the document are as if the whole
+// picture had been adjusted.
+TEST_F(MainWindowTest, AtItsOwnSizeThePreviewShowsTheAdjustmentWhereverItIsPanned)
+{
+    const Image large = testing_support::PatternImage(400, 300, 11);
+    ASSERT_TRUE(imaging::SaveImageFile(large, Native(folder_.File("large.bmp"))));
+    auto window = Start(folder_.File("large.bmp"));
+    auto* view = window->findChild<pixmend::PreviewView*>("ImgView321");
+    ASSERT_NE(view, nullptr);
+    auto* mini = window->findChild<QToolButton*>("NoZoomMiniBtn");
+    ASSERT_NE(mini, nullptr);
+    QTest::mouseClick(mini, Qt::LeftButton);
+    ASSERT_DOUBLE_EQ(view->Scale(), 1.0);
+
+    auto* brightness = Find<QSlider>(*window, "Brightness");
+    brightness->setValue(60);
+    QTest::mouseRelease(brightness, Qt::LeftButton, {}, brightness->rect().center());
+    Image brighter = large;
+    imaging::AdjustBrightness(brighter, 60);
+
+    const auto expectShownPartAdjusted = [&](const char* where) {
+        const QRect shown = QRectF(view->ViewportToImage(QPointF(0, 0)),
+                                   view->ViewportToImage(QPointF(view->viewport()->width(), view->viewport()->height())))
+                                .toAlignedRect()
+                                .intersected(QRect(0, 0, large.Width(), large.Height()));
+        ASSERT_FALSE(shown.isEmpty()) << where;
+        for (int y = shown.top(); y <= shown.bottom(); ++y)
+            for (int x = shown.left(); x <= shown.right(); ++x)
+                ASSERT_EQ(view->ShownImage()->At(x, y), brighter.At(x, y)) << where << " at " << x << "," << y;
+    };
+    expectShownPartAdjusted("before panning");
+    view->ScrollBy(220, 130);
+    expectShownPartAdjusted("after panning");
+
+    Press(*window, "ApplyBrightness");
+    EXPECT_TRUE(ImagesEqual(brighter, window->document().Image()));
+    EXPECT_TRUE(ImagesEqual(brighter, *view->ShownImage()));
 }
 
 TEST_F(MainWindowTest, BordersAndResizeEachTakeOneStep)
