@@ -62,7 +62,10 @@ Bytes WritePcx(const Image& image);
 // Kodak Photo CD: the Base image, 768 x 512, or 512 x 768 when portrait.
 Image ReadPcd(ByteSpan file);
 
-// Windows metafile and enhanced metafile: not read yet; they fail with a clear error.
+// Windows metafile, placeable or plain, and enhanced metafile: the records replayed onto a
+// transparent picture of the metafile's own size (placeable header or frame at 96 pixels per inch;
+// a plain metafile's window extent, one pixel per unit). Unknown records are skipped, and so are
+// records whose contents are damaged; a file whose records run past its end fails.
 Image ReadWmf(ByteSpan file);
 Image ReadEmf(ByteSpan file);
 

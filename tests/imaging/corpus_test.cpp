@@ -62,7 +62,8 @@ TEST_P(CorpusTest, EveryFileAndEveryTruncationDecodesOrFailsCleanly)
 INSTANTIATE_TEST_SUITE_P(Formats, CorpusTest,
                          ::testing::Values(CorpusCase{"bmp", "bmp"}, CorpusCase{"ico", "ico"}, CorpusCase{"jpeg", "jpg"},
                                            CorpusCase{"gif", "gif"}, CorpusCase{"png", "png"}, CorpusCase{"tiff", "tif"},
-                                           CorpusCase{"tga", "tga"}, CorpusCase{"pcx", "pcx"}),
+                                           CorpusCase{"tga", "tga"}, CorpusCase{"pcx", "pcx"}, CorpusCase{"wmf", "wmf"},
+                                           CorpusCase{"emf", "emf"}),
                          [](const auto& info) { return std::string(info.param.folder); });
 
 }  // namespace

@@ -91,7 +91,7 @@ TEST(Formats, UnknownExtensionNamesItAsWritten)
     }
 }
 
-TEST(Formats, MetafilesAreRefusedClearly)
+TEST(Formats, EmptyMetafilesAreRefusedClearly)
 {
     EXPECT_THROW(imaging::DecodeImage("a.wmf", {}), imaging::Error);
     EXPECT_THROW(imaging::DecodeImage("a.emf", {}), imaging::Error);
