@@ -4,26 +4,42 @@
 // bring pictures and linked pages into the work folder, and the normalised mark-up.
 
 #include "html/call_state.h"
+#include "html/download.h"
+
+#include <QString>
 
 namespace html {
 
 class Engine;
 
-// The editing page has loaded: when a file lies at state.DocumentPath, its lines become the editing
-// div's content (each followed by CR LF) and border-less tables get their guide borders. Failures
-// end the load silently; the editor then starts empty.
-void LoadDocument(Engine& engine, const CallState& state);
+// The editing page has loaded: the work folder becomes the page's base address; when a file lies
+// at state.DocumentPath, its lines become the editing div's content (each followed by CR LF) and
+// border-less tables get their guide borders. Engine failures end the load silently; the editor
+// then starts empty. Answers false only when a file lies at DocumentPath but could not be read or
+// shown (too large, not a regular file, unreadable, engine failure), so the caller can keep a
+// save from replacing a document the user never saw.
+bool LoadDocument(Engine& engine, const CallState& state);
 
-// Localises links and pictures, reads the div's mark-up, normalises it and replaces the file at
-// state.DocumentPath (atomically: a failed save leaves the old file as it was). Engine failures
-// end the save silently. Returns whether the file was written.
-bool SaveDocument(Engine& engine, const CallState& state);
+// Localises links, then pictures (each pass with its own guard), reads the div's mark-up,
+// normalises it and replaces the file at state.DocumentPath atomically: a failed save leaves the
+// old file as it was. Failures end the save silently. Returns whether the file was written.
+bool SaveDocument(Engine& engine, const CallState& state, int downloadTimeoutMs = kDefaultDownloadTimeoutMs);
 
-// The per-element passes, also used when a link or picture first becomes current.
-// elementId is the element's uniqueID.
+// The per-element passes, also used when a link or picture first becomes current. elementId is
+// the element's uniqueID (empty: nothing happens). Engine failures and damaged escapes in the URL
+// throw common::Error for the caller's guard; a failed copy or download does not (the element then
+// names a file in the work folder that is not there).
 void LocalizeLink(Engine& engine, const CallState& state, const QString& elementId);
-void LocalizeImage(Engine& engine, const CallState& state, const QString& elementId);
+void LocalizeImage(Engine& engine, const CallState& state, const QString& elementId,
+                   int downloadTimeoutMs = kDefaultDownloadTimeoutMs);
+
+// Every link (picture) of the document in turn, under one guard: the first failure ends the pass
+// silently and leaves the remaining elements as they are.
 void LocalizeLinks(Engine& engine, const CallState& state);
-void LocalizeImages(Engine& engine, const CallState& state);
+void LocalizeImages(Engine& engine, const CallState& state, int downloadTimeoutMs = kDefaultDownloadTimeoutMs);
+
+// Copies source to target, replacing target atomically. Only regular files are copied; copying a
+// file onto itself leaves it untouched. Answers whether target now holds the copy.
+bool CopyFileOverwriting(const QString& source, const QString& target);
 
 }  // namespace html

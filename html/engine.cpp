@@ -26,8 +26,10 @@ namespace html {
 
 namespace {
 
-const QByteArray kScheme = "res";
-const QString kPageFile = QStringLiteral("html.so/EDITOR");
+// Plain character constants: RegisterEditorScheme may run during static initialisation (before
+// main), when a QByteArray or QString constant of this file might not be constructed yet.
+constexpr char kScheme[] = "res";
+constexpr char kPageFile[] = "html.so/EDITOR";
 
 QByteArray ResourceBytes(const QString& name)
 {
@@ -83,8 +85,8 @@ private:
 // One handler per profile, owned by the profile.
 void InstallSchemeHandler(QWebEngineProfile* profile)
 {
-    if (!profile->urlSchemeHandler(kScheme))
-        profile->installUrlSchemeHandler(kScheme, new PageSchemeHandler(profile));
+    if (!profile->urlSchemeHandler(QByteArray(kScheme)))
+        profile->installUrlSchemeHandler(QByteArray(kScheme), new PageSchemeHandler(profile));
 }
 
 }  // namespace
@@ -95,7 +97,7 @@ void RegisterEditorScheme()
     if (registered)
         return;
     registered = true;
-    QWebEngineUrlScheme scheme(kScheme);
+    QWebEngineUrlScheme scheme{QByteArray(kScheme)};
     scheme.setSyntax(QWebEngineUrlScheme::Syntax::Path);
     // Local so that pictures given as file:// addresses display in the page.
     scheme.setFlags(QWebEngineUrlScheme::LocalScheme | QWebEngineUrlScheme::LocalAccessAllowed);
@@ -106,7 +108,7 @@ QUrl EditorPageUrl()
 {
     QUrl url;
     url.setScheme(QString::fromLatin1(kScheme));
-    url.setPath(common::ExecutableFolder() + kPageFile);
+    url.setPath(common::ExecutableFolder() + QLatin1String(kPageFile));
     return url;
 }
 

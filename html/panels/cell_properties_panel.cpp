@@ -1,0 +1,96 @@
+#include "html/panels/cell_properties_panel.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace html {
+
+CellPropertiesPanel::CellPropertiesPanel(QWidget* parent)
+    : SidePanel(QStringLiteral("CellProperties"), QStringLiteral("Cell Properties"),
+                QStringLiteral("cellPropertiesScroller"), parent),
+      chooser_(AskColor)
+{
+    QWidget* content = Content();
+
+    AddHeading(QStringLiteral("Size"));
+    width_ = SpinEdit(QStringLiteral("CellWidthNum"), 0, 1000, 0, QStringLiteral(" px"), content);
+    widthMode_ = MakeUnitMenu(QStringLiteral("CellWidthNumMode"),
+                              {QStringLiteral("TBXItem9"), QStringLiteral("TBXItem11"), QStringLiteral("TBXItem12")}, content);
+    height_ = SpinEdit(QStringLiteral("CellHeightNum"), 0, 1000, 0, QStringLiteral(" px"), content);
+    heightMode_ = MakeUnitMenu(QStringLiteral("CellHeightNumMode"),
+                               {QStringLiteral("TBXItem13"), QStringLiteral("TBXItem14"), QStringLiteral("TBXItem15")}, content);
+    AddField(QStringLiteral("Cell width:"), width_, widthMode_.button);
+    AddField(QStringLiteral("Cell height:"), height_, heightMode_.button);
+
+    AddHeading(QStringLiteral("Align"));
+    horizontal_ = DropDownList(QStringLiteral("CellHorizontal"),
+                               {QStringLiteral("Left"), QStringLiteral("Center"), QStringLiteral("Right")}, content);
+    vertical_ = DropDownList(QStringLiteral("CellVertical"),
+                             {QStringLiteral("Top"), QStringLiteral("Middle"), QStringLiteral("Bottom")}, content);
+    AddField(QStringLiteral("Horizontal:"), horizontal_);
+    AddField(QStringLiteral("Vertical:"), vertical_);
+
+    AddHeading(QStringLiteral("Cell background"));
+    // The long caption has the row to itself, so it does not widen the caption column of the
+    // other rows beyond the panel.
+    auto* colour = new QWidget(content);
+    auto* colourLayout = new QHBoxLayout(colour);
+    colourLayout->setContentsMargins(0, 0, 0, 0);
+    background_ = new ColorSwatchButton(colour);
+    background_->setObjectName(QStringLiteral("Cellbackgroundcolor"));
+    auto* caption = new QLabel(QStringLiteral("Background color:"), colour);
+    caption->setBuddy(background_);
+    colourLayout->addWidget(caption);
+    colourLayout->addWidget(background_);
+    colourLayout->addStretch();
+    AddWide(colour);
+
+    update_ = AddApplyBar(QStringLiteral("UpdateCellDockBtn"), QStringLiteral("UpdateCellBtn"), QStringLiteral("Update Cell"));
+
+    // Nothing can be changed until the caret is in a cell.
+    for (QWidget* field : std::initializer_list<QWidget*>{width_, widthMode_.button, height_, heightMode_.button,
+                                                          horizontal_, vertical_, background_})
+        field->setEnabled(false);
+    update_->setEnabled(false);
+
+    connect(widthMode_.pixels, &QAction::triggered, this, &CellPropertiesPanel::TBXItem9Click);
+    connect(widthMode_.percent, &QAction::triggered, this, &CellPropertiesPanel::TBXItem11Click);
+    connect(widthMode_.none, &QAction::triggered, this, &CellPropertiesPanel::TBXItem12Click);
+    connect(heightMode_.pixels, &QAction::triggered, this, &CellPropertiesPanel::TBXItem13Click);
+    connect(heightMode_.percent, &QAction::triggered, this, &CellPropertiesPanel::TBXItem14Click);
+    connect(heightMode_.none, &QAction::triggered, this, &CellPropertiesPanel::TBXItem15Click);
+    connect(background_, &QToolButton::clicked, this, &CellPropertiesPanel::CellbackgroundcolorClick);
+    connect(update_, &QAction::triggered, this, &CellPropertiesPanel::UpdateCellBtnClick);
+    connect(this, &SidePanel::ClientResized, this, &CellPropertiesPanel::cellPropertiesScrollerResize);
+    FinishLayout();
+}
+
+void CellPropertiesPanel::cellPropertiesScrollerResize()
+{
+    CentreApplyBar();
+}
+
+void CellPropertiesPanel::TBXItem9Click() { SetSizeUnit(width_, SizeUnit::Pixels); }
+void CellPropertiesPanel::TBXItem11Click() { SetSizeUnit(width_, SizeUnit::Percent); }
+void CellPropertiesPanel::TBXItem12Click() { SetSizeUnit(width_, SizeUnit::None); }
+void CellPropertiesPanel::TBXItem13Click() { SetSizeUnit(height_, SizeUnit::Pixels); }
+void CellPropertiesPanel::TBXItem14Click() { SetSizeUnit(height_, SizeUnit::Percent); }
+void CellPropertiesPanel::TBXItem15Click() { SetSizeUnit(height_, SizeUnit::None); }
+
+void CellPropertiesPanel::CellbackgroundcolorClick()
+{
+    // Only the button takes the colour; the cell changes with "Update Cell".
+    const std::optional<QColor> chosen = chooser_(background_->Color(), window());
+    if (chosen)
+        background_->SetColor(*chosen);
+}
+
+void CellPropertiesPanel::UpdateCellBtnClick() {}
+
+}  // namespace html

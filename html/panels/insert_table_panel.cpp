@@ -1,0 +1,79 @@
+#include "html/panels/insert_table_panel.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QSpinBox>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+namespace html {
+
+InsertTablePanel::InsertTablePanel(QWidget* parent)
+    : SidePanel(QStringLiteral("InsertTable"), QStringLiteral("Insert Table"), QStringLiteral("TBXPageScroller2"), parent)
+{
+    QWidget* content = Content();
+
+    AddHeading(QStringLiteral("Table size"));
+    rows_ = SpinEdit(QStringLiteral("TableRowsNum"), 1, 100, 4, QString(), content);
+    cols_ = SpinEdit(QStringLiteral("TableColsNum"), 1, 100, 4, QString(), content);
+    AddField(QStringLiteral("Rows:"), rows_);
+    AddField(QStringLiteral("Cols:"), cols_);
+
+    AddHeading(QStringLiteral("Border"));
+    showBorder_ = new QCheckBox(QStringLiteral("Show Border"), content);
+    showBorder_->setObjectName(QStringLiteral("TableShowBorder"));
+    AddWide(showBorder_);
+
+    insert_ = AddApplyBar(QStringLiteral("InsertTableDockBtn"), QStringLiteral("TBXSubmenuItem3"),
+                          QStringLiteral("Insert Table"));
+    menu_ = new QMenu(this);
+    fullWidth_ = menu_->addAction(QStringLiteral("100% Width"));
+    fullWidth_->setObjectName(QStringLiteral("TBXItem1"));
+
+    // "&Exact Size:" is an edit inside the menu: its caption, then the width in pixels.
+    auto* exact = new QWidget(menu_);
+    auto* exactLayout = new QHBoxLayout(exact);
+    exactLayout->setContentsMargins(6, 2, 6, 2);
+    width_ = SpinEdit(QStringLiteral("tableWidth"), 1, 1000, 200, QStringLiteral(" px"), exact);
+    widthCaption_ = new QLabel(QStringLiteral("&Exact Size:"), exact);
+    widthCaption_->setBuddy(width_);
+    exactLayout->addWidget(widthCaption_);
+    exactLayout->addWidget(width_, 1);
+    auto* exactItem = new QWidgetAction(menu_);
+    exactItem->setDefaultWidget(exact);
+    menu_->addAction(exactItem);
+
+    autoWidth_ = menu_->addAction(QStringLiteral("Auto Width"));
+    autoWidth_->setObjectName(QStringLiteral("TBXItem2"));
+    insert_->setMenu(menu_);
+    if (auto* button = qobject_cast<QToolButton*>(InsertTableDockBtn()->widgetForAction(insert_)))
+        button->setPopupMode(QToolButton::MenuButtonPopup);
+
+    connect(insert_, &QAction::triggered, this, &InsertTablePanel::TBXSubmenuItem3Click);
+    connect(fullWidth_, &QAction::triggered, this, &InsertTablePanel::TBXItem1Click);
+    connect(autoWidth_, &QAction::triggered, this, &InsertTablePanel::TBXItem2Click);
+    OnTextAccepted(width_, this, [this] {
+        menu_->close();
+        tableWidthAcceptText();
+    });
+    connect(this, &SidePanel::ClientResized, this, &InsertTablePanel::TBXPageScroller2Resize);
+    FinishLayout();
+}
+
+void InsertTablePanel::TBXPageScroller2Resize()
+{
+    CentreApplyBar();
+}
+
+void InsertTablePanel::TBXSubmenuItem3Click() {}
+void InsertTablePanel::TBXItem1Click() {}
+void InsertTablePanel::tableWidthAcceptText() {}
+void InsertTablePanel::TBXItem2Click() {}
+
+}  // namespace html

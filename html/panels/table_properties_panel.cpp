@@ -1,0 +1,81 @@
+#include "html/panels/table_properties_panel.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace html {
+
+TablePropertiesPanel::TablePropertiesPanel(QWidget* parent)
+    : SidePanel(QStringLiteral("TableProperties"), QStringLiteral("Table Properties"),
+                QStringLiteral("TablePropertiesScroller"), parent)
+{
+    QWidget* content = Content();
+
+    AddHeading(QStringLiteral("Size"));
+    width_ = SpinEdit(QStringLiteral("TableWidthNum"), 0, 1000, 0, QStringLiteral(" px"), content);
+    widthMode_ = MakeUnitMenu(QStringLiteral("TableWidthNumMode"),
+                              {QStringLiteral("TBXItem6"), QStringLiteral("TBXItem7"), QStringLiteral("TBXItem8")}, content);
+    height_ = SpinEdit(QStringLiteral("TableHeightNum"), 0, 1000, 0, QStringLiteral(" px"), content);
+    heightMode_ = MakeUnitMenu(QStringLiteral("TableHeightNumMode"),
+                               {QStringLiteral("TBXItem3"), QStringLiteral("TBXItem4"), QStringLiteral("TBXItem5")}, content);
+    AddField(QStringLiteral("Table width:"), width_, widthMode_.button);
+    AddField(QStringLiteral("Table height:"), height_, heightMode_.button);
+
+    AddHeading(QStringLiteral("Layout"));
+    align_ = DropDownList(QStringLiteral("TableAlign"),
+                          {QStringLiteral("Left"), QStringLiteral("Center"), QStringLiteral("Right")}, content);
+    AddField(QStringLiteral("Align:"), align_);
+    border_ = new QToolButton(content);
+    border_->setObjectName(QStringLiteral("tableBorder"));
+    border_->setText(QStringLiteral("Border"));
+    border_->setCheckable(true);
+    AddWide(border_);
+
+    AddHeading(QStringLiteral("Cell margin and spacing"));
+    margin_ = SpinEdit(QStringLiteral("TableCellMargin"), 0, 99, 0, QString(), content);
+    spacing_ = SpinEdit(QStringLiteral("TableCellSpacing"), 0, 99, 0, QString(), content);
+    AddField(QStringLiteral("Margin:"), margin_);
+    AddField(QStringLiteral("Spacing:"), spacing_);
+
+    update_ = AddApplyBar(QStringLiteral("UpdateTableDockBtn"), QStringLiteral("UpdateTableBtn"),
+                          QStringLiteral("Update Table"));
+
+    // Nothing can be changed until a table is selected.
+    for (QWidget* field : std::initializer_list<QWidget*>{width_, widthMode_.button, height_, heightMode_.button,
+                                                          border_, margin_, spacing_})
+        field->setEnabled(false);
+    update_->setEnabled(false);
+    TablePropertiesScroller()->setEnabled(false);
+
+    connect(widthMode_.pixels, &QAction::triggered, this, &TablePropertiesPanel::TBXItem6Click);
+    connect(widthMode_.percent, &QAction::triggered, this, &TablePropertiesPanel::TBXItem7Click);
+    connect(widthMode_.none, &QAction::triggered, this, &TablePropertiesPanel::TBXItem8Click);
+    connect(heightMode_.pixels, &QAction::triggered, this, &TablePropertiesPanel::TBXItem3Click);
+    connect(heightMode_.percent, &QAction::triggered, this, &TablePropertiesPanel::TBXItem4Click);
+    connect(heightMode_.none, &QAction::triggered, this, &TablePropertiesPanel::TBXItem5Click);
+    connect(update_, &QAction::triggered, this, &TablePropertiesPanel::UpdateTableBtnClick);
+    connect(this, &SidePanel::ClientResized, this, &TablePropertiesPanel::TablePropertiesScrollerResize);
+    FinishLayout();
+}
+
+void TablePropertiesPanel::TablePropertiesScrollerResize()
+{
+    CentreApplyBar();
+}
+
+void TablePropertiesPanel::TBXItem6Click() { SetSizeUnit(width_, SizeUnit::Pixels); }
+void TablePropertiesPanel::TBXItem7Click() { SetSizeUnit(width_, SizeUnit::Percent); }
+void TablePropertiesPanel::TBXItem8Click() { SetSizeUnit(width_, SizeUnit::None); }
+void TablePropertiesPanel::TBXItem3Click() { SetSizeUnit(height_, SizeUnit::Pixels); }
+void TablePropertiesPanel::TBXItem4Click() { SetSizeUnit(height_, SizeUnit::Percent); }
+void TablePropertiesPanel::TBXItem5Click() { SetSizeUnit(height_, SizeUnit::None); }
+
+void TablePropertiesPanel::UpdateTableBtnClick() {}
+
+}  // namespace html
