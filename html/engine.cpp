@@ -4,6 +4,7 @@
 #include "common/paths.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonArray>
@@ -37,6 +38,18 @@ QByteArray ResourceBytes(const QString& name)
     if (!file.open(QIODevice::ReadOnly))
         throw common::Error(QStringLiteral("The editing page is missing from the library (%1)").arg(name));
     return file.readAll();
+}
+
+// engine.js first, then the parts that register their commands with it, in name order, as one
+// script so the order holds.
+QString EngineScriptSource()
+{
+    QByteArray source = ResourceBytes(QStringLiteral("engine.js"));
+    QStringList parts = QDir(QStringLiteral(":/html/resources")).entryList({QStringLiteral("*.js")}, QDir::Files, QDir::Name);
+    parts.removeAll(QStringLiteral("engine.js"));
+    for (const QString& part : parts)
+        source += "\n" + ResourceBytes(part);
+    return QString::fromUtf8(source);
 }
 
 // Serves the editing page, and nothing else, under the res scheme.
@@ -130,7 +143,7 @@ Engine::Engine(QWebEngineView* view, QObject* parent) : QObject(parent), view_(v
 
     QWebEngineScript script;
     script.setName(QStringLiteral("editor-engine"));
-    script.setSourceCode(QString::fromUtf8(ResourceBytes(QStringLiteral("engine.js"))));
+    script.setSourceCode(EngineScriptSource());
     script.setInjectionPoint(QWebEngineScript::DocumentReady);
     script.setWorldId(QWebEngineScript::ApplicationWorld);
     script.setRunsOnSubFrames(false);

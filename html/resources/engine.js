@@ -574,6 +574,33 @@
 
     install();
 
+    // The engine's parts in other files (tables, formatting, images and links, the state tick)
+    // add their commands here and share these helpers; they run after this file, in the same world.
+    window.__editorEngine = {
+        register: function (more) {
+            for (const name of Object.keys(more))
+                commands[name] = more[name];
+        },
+        commands: commands,
+        editorDiv: editorDiv,
+        inEditor: inEditor,
+        uniqueId: uniqueId,
+        elementById: elementById,
+        readAttribute: readAttribute,
+        strippedMarkup: strippedMarkup,
+        liveFragment: liveFragment,
+        setGuide: setGuide,
+        setControls: setControls,
+        clearControls: clearControls,
+        drawFrames: drawFrames,
+        selectionType: selectionType,
+        selectedRange: selectedRange,
+        colorNumber: colorNumber,
+        overwrite: function () {
+            return overwrite;
+        },
+    };
+
     // The one entry point: answers {ok, value} or {ok: false, error} so failures cross over as text.
     window.__editorEngineCall = function (name, args) {
         try {
