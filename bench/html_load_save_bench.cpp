@@ -1,12 +1,15 @@
 // Load and save of a large fragment through the real engine (offscreen): a 1 MB fragment of
 // tables, links and pictures that point into another folder, timed step by step: page ready, fill,
-// localise (copies into the work folder), read, normalise, write.
+// localise (copies into the work folder), read, normalise, write. Then the time from creating the
+// editor window, as EditorInterface does, to an editable page: for a new document and for the
+// 1 MB one.
 
 #include "common/text_file.h"
 #include "html/call_state.h"
 #include "html/document_files.h"
 #include "html/document_io.h"
 #include "html/dom_helpers.h"
+#include "html/editor_form.h"
 #include "html/engine.h"
 
 #include <QApplication>
@@ -111,5 +114,28 @@ int main(int argc, char** argv)
     Report("second save", timer);
     std::printf("saved: %lld bytes, %lld files in the work folder\n", static_cast<long long>(bytes.size()),
                 static_cast<long long>(QDir(work).entryList(QDir::Files).size()));
+
+    // The window of one editing run: created, shown, and its document loaded (the state timer starts
+    // right after the load).
+    const auto windowToEditable = [&](const char* what, const QString& document) {
+        html::CallState call;
+        call.hostWorkFolder = work;
+        call.hostDocument = document;
+        QElapsedTimer window;
+        window.start();
+        html::TEditorForm form(call, root.path() + "/");
+        form.show();
+        QEventLoop wait;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &wait, [&] {
+            if (form.StateTimer->isActive() || window.elapsed() > 120000)
+                wait.quit();
+        });
+        poll.start(1);
+        wait.exec();
+        std::printf("%-28s %8.1f ms\n", what, window.nsecsElapsed() / 1e6);
+    };
+    windowToEditable("window to editable (new)", QString());
+    windowToEditable("window to editable (1 MB)", state.DocumentPath);
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <QUrl>
 
 #include <exception>
+#include <filesystem>
 #include <optional>
 
 namespace html {
@@ -103,10 +104,17 @@ bool CopyFileOverwriting(const QString& source, const QString& target)
     const QFileInfo to(target);
     if (to.exists() && to.canonicalFilePath() == from.canonicalFilePath())
         return true;
-    // A fresh name (the usual case: UniqueWorkFileName chose it): QFile::copy writes a temporary
-    // file and renames it into place, without the flush to disk that replacing a file is worth.
-    if (!to.exists() && !to.isSymLink())
-        return QFile::copy(source, target);
+    // A fresh name (the usual case: UniqueWorkFileName chose it): a plain copy. QFile::copy would
+    // flush every copy to disk, which for a page of many pictures costs seconds; a copy that fails
+    // half-way is removed, so no partial picture stays behind.
+    if (!to.exists() && !to.isSymLink()) {
+        std::error_code error;
+        const std::filesystem::path into(QFile::encodeName(target).toStdString());
+        if (std::filesystem::copy_file(QFile::encodeName(source).toStdString(), into, error))
+            return true;
+        std::filesystem::remove(into, error);
+        return false;
+    }
     QFile in(source);
     QSaveFile out(target);
     if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly))

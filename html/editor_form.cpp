@@ -15,6 +15,7 @@
 #include "html/panels/insert_table_panel.h"
 #include "html/panels/table_properties_panel.h"
 #include "html/panels/table_toolbar.h"
+#include "html/state_sync.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -158,6 +159,16 @@ void TEditorForm::BuildWindow()
     StateTimer->setObjectName(QStringLiteral("StateTimer"));
     StateTimer->setInterval(100);
     connect(StateTimer, &QTimer::timeout, this, &TEditorForm::StateTimerTimer);
+    StateControls controls;
+    controls.formatting = FormattingToolbar;
+    controls.tableProperties = TableProperties;
+    controls.image = ImagePanel;
+    controls.hyperlink = HyperlinkPanel;
+    controls.cellProperties = CellProperties;
+    controls.capsLock = StatusPanels[1];
+    controls.numLock = StatusPanels[2];
+    controls.insert = StatusPanels[3];
+    stateSync_ = std::make_unique<StateSync>(*engine_, state_, controls);
 
     ColorDialog = new QColorDialog(this);
     ColorDialog->setObjectName(QStringLiteral("ColorDialog"));
@@ -464,6 +475,9 @@ void TEditorForm::editorDocumentComplete()
         std::fprintf(stderr, "html: %s\n", e.what());
     }
     StateTimer->start();
+    // The person starts typing where the document is, not in the first box of a toolbar.
+    editor->setFocus(Qt::OtherFocusReason);
+    engine_->Post(QStringLiteral("focus"));
     if (!loaded) {
         // The editor shows empty; a save now would replace a document the user never saw.
         documentUnreadable_ = true;
@@ -495,6 +509,7 @@ bool TEditorForm::SaveBtnClick()
 
 void TEditorForm::StateTimerTimer()
 {
+    stateSync_->Tick();
 }
 
 // ---- View items -------------------------------------------------------------------------------

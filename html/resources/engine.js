@@ -555,6 +555,8 @@
         // Guide borders outrank the element's own style, as a run-time style would.
         const style = document.createElement('style');
         style.textContent =
+            // The editing div keeps its own grey border when focused, without the browser's ring.
+            '#editor:focus { outline: none; }\n' +
             '[' + GUIDE_ATTRIBUTE + '="table"] { border-left: 2px solid  #C0C0C0 !important; ' +
             'border-top: 2px solid  #C0C0C0 !important; border-right: 1px solid  #C0C0C0 !important; ' +
             'border-bottom: 1px solid  #C0C0C0 !important; }\n' +

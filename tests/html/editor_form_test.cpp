@@ -234,6 +234,18 @@ TEST_F(EditorFormTest, StateTimerStartsOnlyWhenThePageHasLoaded)
     EXPECT_TRUE(form_->StateTimer->isActive());
 }
 
+TEST_F(EditorFormTest, TheDocumentHasTheFocusOnceItIsLoaded)
+{
+    form_ = std::make_unique<html::TEditorForm>(state_, settings_.Path());
+    QSignalSpy complete(&form_->EditorEngine(), &html::Engine::DocumentComplete);
+    form_->show();
+    form_->activateWindow();
+    ASSERT_TRUE(complete.wait(30000));
+    QWidget* focused = form_->focusWidget();
+    ASSERT_NE(focused, nullptr);
+    EXPECT_TRUE(focused == form_->editor || form_->editor->isAncestorOf(focused)) << focused->metaObject()->className();
+}
+
 TEST_F(EditorFormTest, HintsShowInTheLastStatusPanel)
 {
     html::TEditorForm& form = Open();
