@@ -25,6 +25,14 @@ struct CallState {
     QString LastForeColor;
     QString LastBackColor;
     int LastFontSize = 0;  // 1 to 7 once set
+
+    // The uniqueID of the table, picture, link and cell last shown in their panels by the state
+    // tick; empty while none is shown. A panel is filled again only when another element becomes
+    // current, so what the user types into it survives the polling.
+    QString LastTableId;
+    QString LastImageId;
+    QString LastLinkId;
+    QString LastCellId;
 };
 
 }  // namespace html

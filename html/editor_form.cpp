@@ -6,6 +6,7 @@
 #include "common/layout_store.h"
 #include "common/message_box.h"
 #include "html/document_files.h"
+#include "html/edit_commands.h"
 #include "html/document_io.h"
 #include "html/engine.h"
 #include "html/panels/cell_properties_panel.h"
@@ -15,6 +16,7 @@
 #include "html/panels/insert_table_panel.h"
 #include "html/panels/table_properties_panel.h"
 #include "html/panels/table_toolbar.h"
+#include "html/shortcut_guard.h"
 #include "html/state_sync.h"
 
 #include <QAction>
@@ -284,6 +286,28 @@ void TEditorForm::BuildPanels()
     const ColorChooser chooser = [this](const QColor& initial, QWidget*) { return ExecuteColorDialog(initial); };
     FormattingToolbar->SetColorChooser(chooser);
     CellProperties->SetColorChooser(chooser);
+
+    // The commands behind the toolbars and panels act on the engine's document and the call state.
+    FormattingToolbar->Bind(engine_, &state_);
+    TableToolbar->Bind(engine_, &state_);
+    InsertTable->Bind(engine_, &state_);
+    TableProperties->Bind(engine_, &state_);
+    CellProperties->Bind(engine_, &state_);
+    ImagePanel->Bind(engine_, &state_);
+    HyperlinkPanel->Bind(engine_, &state_);
+    auto* editCommands = new EditCommands(this);
+    editCommands->Bind(engine_, &state_);
+    const std::pair<const char*, void (EditCommands::*)()> edits[] = {
+        {"CutBtn", &EditCommands::CutBtnClick},     {"MenuCut", &EditCommands::CutBtnClick},
+        {"CopyBtn", &EditCommands::CopyBtnClick},   {"MenuCopy", &EditCommands::CopyBtnClick},
+        {"PasteBtn", &EditCommands::PasteBtnClick}, {"MenuPaste", &EditCommands::PasteBtnClick},
+        {"UndoBtn", &EditCommands::UndoBtnClick},   {"MenuUndo", &EditCommands::UndoBtnClick},
+        {"RedoBtn", &EditCommands::RedoBtnClick},   {"MenuRedo", &EditCommands::RedoBtnClick},
+        {"TBXItem20", &EditCommands::TBXItem20Click}};
+    for (const auto& [name, handler] : edits)
+        connect(findChild<QAction*>(QString::fromLatin1(name)), &QAction::triggered, editCommands, handler);
+    // Keys of the window's commands reach the commands, once, also while the page has the focus.
+    new ShortcutGuard(editor, this);
 }
 
 void TEditorForm::BuildStatusBar()
@@ -320,6 +344,8 @@ void TEditorForm::FormCreate()
     // Hints reach DisplayHint through the window's status tip events (see event()).
     HorzAlignNames = {QStringLiteral("Left"), QStringLiteral("Center"), QStringLiteral("Right")};
     VertAlignNames = {QStringLiteral("Top"), QStringLiteral("Middle"), QStringLiteral("Bottom")};
+    TableProperties->SetAlignNames(HorzAlignNames);
+    CellProperties->SetAlignNames(HorzAlignNames, VertAlignNames);
     ImageAlignNames = {QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Top"), QStringLiteral("Middle"),
                        QStringLiteral("Bottom")};
     state_.WorkFolder = GetWorkFolder(state_.hostWorkFolder, settingsFolder_);
@@ -373,6 +399,8 @@ void TEditorForm::FormCreate()
         QStringLiteral("All (*.jpg;*.jpeg;*.gif;*.png)|*.jpg;*.jpeg;*.gif;*.png|JPEG Image File (*.jpg)|*.jpg|"
                        "JPEG Image File (*.jpeg)|*.jpeg|CompuServe Graphics Interchange (*.gif)|*.gif|"
                        "Portable Network Graphics (*.png)|*.png"));
+    ImagePanel->SetDialogFilter(PictureDialogFilter);
+    HyperlinkPanel->SetDialogFilter(OpenDialogFilter);
     if (QComboBox* linkType = HyperlinkPanel->LinkType(); linkType->currentIndex() >= 0)
         linkType->setItemText(linkType->currentIndex(), TranslateText(linkType->currentText()));
 }

@@ -12,6 +12,7 @@
 #include <QMainWindow>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -37,6 +38,7 @@ class FormattingToolbar;
 class HyperlinkPanel;
 class ImagePanel;
 class InsertTablePanel;
+class StateSync;
 class TablePropertiesPanel;
 class TableToolbar;
 
@@ -151,6 +153,8 @@ private:
     bool destroyed_ = false;
     // A document file lay at DocumentPath but could not be shown; it is never overwritten.
     bool documentUnreadable_ = false;
+    // Mirrors the selection's state in the controls on each StateTimer tick.
+    std::unique_ptr<StateSync> stateSync_;
 };
 
 }  // namespace html

@@ -1,5 +1,11 @@
 #include "html/panels/cell_properties_panel.h"
 
+#include "common/error.h"
+#include "html/call_state.h"
+#include "html/document_files.h"
+#include "html/engine.h"
+#include "html/table_commands.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -14,6 +20,8 @@ namespace html {
 CellPropertiesPanel::CellPropertiesPanel(QWidget* parent)
     : SidePanel(QStringLiteral("CellProperties"), QStringLiteral("Cell Properties"),
                 QStringLiteral("cellPropertiesScroller"), parent),
+      horzNames_(HorzAlignValues()),
+      vertNames_(VertAlignValues()),
       chooser_(AskColor)
 {
     QWidget* content = Content();
@@ -68,6 +76,10 @@ CellPropertiesPanel::CellPropertiesPanel(QWidget* parent)
     connect(background_, &QToolButton::clicked, this, &CellPropertiesPanel::CellbackgroundcolorClick);
     connect(update_, &QAction::triggered, this, &CellPropertiesPanel::UpdateCellBtnClick);
     connect(this, &SidePanel::ClientResized, this, &CellPropertiesPanel::cellPropertiesScrollerResize);
+    connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible)
+            FillCell();
+    });
     FinishLayout();
 }
 
@@ -91,6 +103,103 @@ void CellPropertiesPanel::CellbackgroundcolorClick()
         background_->SetColor(*chosen);
 }
 
-void CellPropertiesPanel::UpdateCellBtnClick() {}
+namespace {
+
+constexpr uint32_t kWhite = 0x00FFFFFF;
+
+// 0x00BBGGRR, the form of the colour rules.
+uint32_t ColorNumber(const QColor& color)
+{
+    return (uint32_t(color.blue()) << 16) | (uint32_t(color.green()) << 8) | uint32_t(color.red());
+}
+
+QColor ColorOfNumber(uint32_t number)
+{
+    return QColor(int(number & 0xFF), int((number >> 8) & 0xFF), int((number >> 16) & 0xFF));
+}
+
+}  // namespace
+
+void CellPropertiesPanel::Bind(Engine* engine, CallState* state)
+{
+    engine_ = engine;
+    state_ = state;
+}
+
+void CellPropertiesPanel::SetFieldsEnabled(bool enabled)
+{
+    for (QWidget* field : std::initializer_list<QWidget*>{width_, widthMode_.button, height_, heightMode_.button,
+                                                          horizontal_, vertical_, background_})
+        field->setEnabled(enabled);
+    update_->setEnabled(enabled);
+    cellPropertiesScroller()->setEnabled(enabled);
+}
+
+QString CellPropertiesPanel::FillCell()
+{
+    if (!engine_)
+        return QString();
+    try {
+        const QVariantMap values = engine_->Call(QStringLiteral("caretCellProperties")).toMap();
+        if (values.isEmpty()) {
+            ResetCellFields();
+            return QString();
+        }
+        ShowCellValues(values);
+        return values.value(QStringLiteral("uid")).toString();
+    } catch (const common::Error&) {
+        return QString();
+    }
+}
+
+void CellPropertiesPanel::ShowCellValues(const QVariantMap& values)
+{
+    ShowSizeValue(width_, values.value(QStringLiteral("width")).toString());
+    ShowSizeValue(height_, values.value(QStringLiteral("height")).toString());
+    horizontal_->setCurrentIndex(AlignIndexOf(values.value(QStringLiteral("align")).toString(), horzNames_));
+    vertical_->setCurrentIndex(AlignIndexOf(values.value(QStringLiteral("vAlign")).toString(), vertNames_));
+    SetFieldsEnabled(true);
+    const QString background = values.value(QStringLiteral("bgColor")).toString();
+    background_->SetColor(ColorOfNumber(background.isEmpty() ? kWhite : HtmlToColor(background, kWhite)));
+}
+
+void CellPropertiesPanel::ResetCellFields()
+{
+    for (QSpinBox* size : {width_, height_}) {
+        SetSizeUnit(size, SizeUnit::Pixels);
+        SetFieldText(size, QStringLiteral("0 px"));
+    }
+    horizontal_->setCurrentIndex(-1);
+    vertical_->setCurrentIndex(-1);
+    background_->SetColor(ColorOfNumber(kWhite));
+    SetFieldsEnabled(false);
+}
+
+void CellPropertiesPanel::UpdateCellBtnClick()
+{
+    if (!engine_ || !state_)
+        return;
+    // The writes in their order. An alignment that cannot be looked up ends the list there, so
+    // the writes before it still happen.
+    QVariantList writes;
+    const auto write = [&writes](const QString& name, const QString& value) {
+        writes.append(QVariant(QVariantList{name, value}));
+    };
+    write(QStringLiteral("width"), SizeValueOf(width_));
+    write(QStringLiteral("height"), SizeValueOf(height_));
+    try {
+        write(QStringLiteral("align"), AlignValueOf(horizontal_, horzNames_));
+        write(QStringLiteral("valign"), AlignValueOf(vertical_, vertNames_));
+        // Always written, white included.
+        write(QStringLiteral("bgcolor"), ColorToHtml(ColorNumber(background_->Color())));
+    } catch (const common::Error&) {
+    }
+    try {
+        engine_->Call(QStringLiteral("updateCaretCell"), {QVariant(writes)});
+    } catch (const common::Error&) {
+        return;
+    }
+    FillCell();
+}
 
 }  // namespace html

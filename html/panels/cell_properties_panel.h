@@ -3,6 +3,9 @@
 #include "html/panels/color_controls.h"
 #include "html/panels/panel_parts.h"
 
+#include <QStringList>
+#include <QVariantMap>
+
 class QAction;
 class QComboBox;
 class QSpinBox;
@@ -11,6 +14,9 @@ class QToolButton;
 
 namespace html {
 
+class Engine;
+struct CallState;
+
 // The "Cell Properties" panel: size with units, horizontal and vertical alignment and background
 // colour of the cell around the caret. Everything is disabled until a cell is current.
 class CellPropertiesPanel : public SidePanel {
@@ -18,6 +24,28 @@ class CellPropertiesPanel : public SidePanel {
 
 public:
     explicit CellPropertiesPanel(QWidget* parent = nullptr);
+
+    // The engine holding the cells and the call state. Until bound the panel neither reads nor
+    // writes anything. The panel fills itself each time it is shown.
+    void Bind(Engine* engine, CallState* state);
+    // The values written for CellHorizontal's and CellVertical's items by position (default
+    // "Left", "Center", "Right" and "Top", "Middle", "Bottom").
+    void SetAlignNames(const QStringList& horizontal, const QStringList& vertical)
+    {
+        horzNames_ = horizontal;
+        vertNames_ = vertical;
+    }
+
+    // Reads the cell around the caret in one engine call and shows it (ShowCellValues), or resets
+    // the panel when the caret is in no cell (ResetCellFields). Returns the cell's uniqueID, empty
+    // when none is shown. An engine failure leaves the panel as it is and returns empty.
+    QString FillCell();
+    // Shows a cell's values (width, height, align, vAlign, bgColor as the engine's
+    // caretCellProperties gives them) and enables the fields. Throws common::Error for a
+    // background colour whose digits are not hexadecimal, after showing the rest.
+    void ShowCellValues(const QVariantMap& values);
+    // No cell is current: every field disabled and reset, the colour white.
+    void ResetCellFields();
 
     QScrollArea* cellPropertiesScroller() const { return Client(); }
     QSpinBox* CellWidthNum() const { return width_; }
@@ -47,6 +75,12 @@ public slots:
     void UpdateCellBtnClick();
 
 private:
+    void SetFieldsEnabled(bool enabled);
+
+    Engine* engine_ = nullptr;
+    CallState* state_ = nullptr;
+    QStringList horzNames_;
+    QStringList vertNames_;
     ColorChooser chooser_;
     QSpinBox* width_ = nullptr;
     UnitMenu widthMode_;

@@ -1,5 +1,10 @@
 #include "html/panels/formatting_toolbar.h"
 
+#include "common/error.h"
+#include "html/call_state.h"
+#include "html/document_files.h"
+#include "html/dom_helpers.h"
+#include "html/engine.h"
 #include "html/panels/panel_icons.h"
 
 #include <QAbstractItemView>
@@ -9,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QStyleOptionComboBox>
 #include <QToolButton>
@@ -22,6 +28,12 @@ const QColor kCurrentEntry(0, 0, 128);  // navy
 const QColor kOtherEntry(0, 0, 0);
 
 constexpr qreal kFontNamePoints = 12;
+
+// A colour laid out 0x00BBGGRR, the form the colour texts are made from.
+uint32_t ColorNumber(const QColor& color)
+{
+    return uint32_t(color.red()) | (uint32_t(color.green()) << 8) | (uint32_t(color.blue()) << 16);
+}
 
 // Makes the box's edit field (the part left of the drop-down arrow) width pixels wide.
 void SetEditFieldWidth(QComboBox* box, int width)
@@ -214,12 +226,26 @@ QAction* FormattingToolbar::AddColorButton(const QString& name, const QString& h
     return action;
 }
 
+QStringList FormattingToolbar::InstalledFontNames()
+{
+    // Qt names a family that several foundries make "Family [Foundry]"; the page knows only the
+    // family, so that is what the box offers, once.
+    static const QRegularExpression foundry(QStringLiteral("\\s*\\[[^\\]]*\\]$"));
+    QStringList names;
+    for (QString family : QFontDatabase::families()) {
+        family.remove(foundry);
+        if (!family.isEmpty() && !names.contains(family, Qt::CaseInsensitive))
+            names << family;
+    }
+    return names;
+}
+
 void FormattingToolbar::FillFontNames()
 {
     const QSignalBlocker blocker(fontName_);
     const QString typed = fontName_->currentText();
     fontName_->clear();
-    fontName_->addItems(QFontDatabase::families());
+    fontName_->addItems(InstalledFontNames());
     fontName_->setCurrentIndex(-1);
     fontName_->setEditText(typed);
 }
@@ -242,10 +268,65 @@ void FormattingToolbar::ShowBackColor(const QColor& color)
     BackColorDrawImage();
 }
 
-void FormattingToolbar::FontNameChange() {}
-void FormattingToolbar::FontSizeChange() {}
-void FormattingToolbar::ColorPaletteChange() {}
-void FormattingToolbar::BackPaletteChange() {}
+void FormattingToolbar::Bind(Engine* engine, CallState* state)
+{
+    engine_ = engine;
+    state_ = state;
+}
+
+bool FormattingToolbar::Apply(const QString& id, const QVariant& value)
+{
+    if (!engine_ || !engine_->IsReady())
+        return false;
+    try {
+        return ExecCommand(*engine_, id, value);
+    } catch (const common::Error&) {
+        // A command the document cannot take right now simply does nothing.
+        return false;
+    }
+}
+
+// The remembered values let the state tick tell the selection's formatting from what was just
+// applied, so each is written only once the engine has taken the command.
+
+void FormattingToolbar::FontNameChange()
+{
+    // Whatever the box holds, typed or chosen, installed or not, is applied as it is.
+    const QString name = fontName_->currentText();
+    if (Apply(QStringLiteral("FontName"), name) && state_)
+        state_->LastFontName = name;
+}
+
+void FormattingToolbar::FontSizeChange()
+{
+    const int position = fontSize_->currentIndex();
+    if (position < 0)
+        return;
+    const int size = position + 1;
+    if (Apply(QStringLiteral("FontSize"), size) && state_)
+        state_->LastFontSize = size;
+}
+
+void FormattingToolbar::ColorPaletteChange()
+{
+    // A palette showing no colour has nothing to apply.
+    const QColor color = colorPalette_->Color();
+    if (!color.isValid())
+        return;
+    const QString text = ColorToHtml(ColorNumber(color));
+    if (Apply(QStringLiteral("ForeColor"), text) && state_)
+        state_->LastForeColor = text;
+}
+
+void FormattingToolbar::BackPaletteChange()
+{
+    const QColor color = backPalette_->Color();
+    if (!color.isValid())
+        return;
+    const QString text = ColorToHtml(ColorNumber(color));
+    if (Apply(QStringLiteral("BackColor"), text) && state_)
+        state_->LastBackColor = text;
+}
 
 void FormattingToolbar::TBXItem21Click()
 {
@@ -284,18 +365,21 @@ void FormattingToolbar::BackColorDrawImage()
     backColor_->setIcon(ColorButtonIcon(backColor_->objectName(), backPalette_->Color(), kBackColorBarShift));
 }
 
-void FormattingToolbar::BoldExecute() {}
-void FormattingToolbar::ItalicExecute() {}
-void FormattingToolbar::UnderlineExecute() {}
-void FormattingToolbar::StrikethroughExecute() {}
-void FormattingToolbar::LeftBtnClick() {}
-void FormattingToolbar::CenterBtnClick() {}
-void FormattingToolbar::RightBtnClick() {}
-void FormattingToolbar::NumberingBtnClick() {}
-void FormattingToolbar::BulletsBtnClick() {}
-void FormattingToolbar::DecreaseBtnClick() {}
-void FormattingToolbar::IncreaseBtnClick() {}
-void FormattingToolbar::SuperscriptBtnClick() {}
-void FormattingToolbar::SubscriptBtnClick() {}
+// The buttons' check marks follow the selection through the state tick, not the click: a click
+// only runs the command.
+
+void FormattingToolbar::BoldExecute() { Apply(QStringLiteral("Bold")); }
+void FormattingToolbar::ItalicExecute() { Apply(QStringLiteral("Italic")); }
+void FormattingToolbar::UnderlineExecute() { Apply(QStringLiteral("Underline")); }
+void FormattingToolbar::StrikethroughExecute() { Apply(QStringLiteral("Strikethrough")); }
+void FormattingToolbar::LeftBtnClick() { Apply(QStringLiteral("JustifyLeft")); }
+void FormattingToolbar::CenterBtnClick() { Apply(QStringLiteral("JustifyCenter")); }
+void FormattingToolbar::RightBtnClick() { Apply(QStringLiteral("JustifyRight")); }
+void FormattingToolbar::NumberingBtnClick() { Apply(QStringLiteral("InsertOrderedList")); }
+void FormattingToolbar::BulletsBtnClick() { Apply(QStringLiteral("InsertUnorderedList")); }
+void FormattingToolbar::DecreaseBtnClick() { Apply(QStringLiteral("Outdent")); }
+void FormattingToolbar::IncreaseBtnClick() { Apply(QStringLiteral("Indent")); }
+void FormattingToolbar::SuperscriptBtnClick() { Apply(QStringLiteral("Superscript")); }
+void FormattingToolbar::SubscriptBtnClick() { Apply(QStringLiteral("Subscript")); }
 
 }  // namespace html

@@ -6,12 +6,16 @@
 #include <QStringList>
 #include <QStyledItemDelegate>
 #include <QToolBar>
+#include <QVariant>
 
 class QAction;
 class QComboBox;
 class QMenu;
 
 namespace html {
+
+class Engine;
+struct CallState;
 
 // Draws the entries of the font name and font size lists: the entry at the box's current position
 // in navy, every other one in black; font names each in its own font at 12 points and one and a
@@ -50,8 +54,14 @@ public:
 
     explicit FormattingToolbar(QWidget* parent = nullptr);
 
+    // The document the commands act on and the state that remembers the last font name, size and
+    // colours applied. Until bound (or while the page is loading) every command does nothing.
+    void Bind(Engine* engine, CallState* state);
+
     // Fills the font name box with the families installed on the system, replacing what it held.
     void FillFontNames();
+    // The installed font families as the page names them: without Qt's " [Foundry]", each once.
+    static QStringList InstalledFontNames();
 
     QComboBox* FontName() const { return fontName_; }
     QComboBox* FontSize() const { return fontSize_; }
@@ -122,7 +132,11 @@ private:
     QAction* AddColorButton(const QString& name, const QString& hint, const QString& paletteName,
                             PaletteGrid*& palette, QMenu*& menu);
     void ChooseMoreColors(PaletteGrid* palette);
+    // Runs one editing command on the selection; false when the engine failed or refused it.
+    bool Apply(const QString& id, const QVariant& value = QVariant());
 
+    Engine* engine_ = nullptr;
+    CallState* state_ = nullptr;
     ColorChooser chooser_;
     QComboBox* fontName_ = nullptr;
     QComboBox* fontSize_ = nullptr;

@@ -1,7 +1,15 @@
 #include "html/panels/hyperlink_panel.h"
 
+#include "common/interface_texts.h"
+#include "html/call_state.h"
+#include "html/dom_helpers.h"
+#include "html/engine.h"
+#include "html/link_commands.h"
+#include "html/picture_dialog.h"
+
 #include <QAction>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -10,6 +18,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidgetAction>
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+#include <optional>
 
 namespace html {
 
@@ -33,6 +46,12 @@ QWidget* ModeBar(const QString& name, const QString& caption, std::initializer_l
     return bar;
 }
 
+// The part of a path or address after its last "/" or "\\".
+QString FileNamePart(const QString& path)
+{
+    return path.mid(std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1);
+}
+
 QLineEdit* HrefEdit(const QString& name)
 {
     auto* edit = new QLineEdit;
@@ -54,7 +73,14 @@ HyperlinkPanel::HyperlinkPanel(QWidget* parent)
                               QStringLiteral("E-mail Address")},
                              content);
     linkType_->setCurrentIndex(HtmlFile);
-    AddField(QStringLiteral("Type:"), linkType_);
+    // The named anchors' menu opens from the button after the type list.
+    anchorsButton_ = new QToolButton(content);
+    anchorsButton_->setObjectName(QStringLiteral("AnchorsBtn"));
+    anchorsButton_->setText(QStringLiteral("#"));
+    anchorsButton_->setToolTip(QStringLiteral("Anchors"));
+    anchorsButton_->setAutoRaise(true);
+    anchorsButton_->setPopupMode(QToolButton::InstantPopup);
+    AddField(QStringLiteral("Type:"), linkType_, anchorsButton_);
 
     // The mode bars share one area that is as high as the bar shown: hidden bars take no room.
     modeArea_ = new QWidget(content);
@@ -79,7 +105,7 @@ HyperlinkPanel::HyperlinkPanel(QWidget* parent)
     insert_ = AddApplyBar(QStringLiteral("InsertHyperlinkDockBtn"), QStringLiteral("InsertHyperlinkBtn"),
                           QStringLiteral("Insert Hyperlink"));
 
-    // The named anchors' menu. No control of the panel opens it.
+    // The named anchors' menu.
     anchors_ = new QMenu(this);
     anchors_->setObjectName(QStringLiteral("TBXPopupMenu1"));
     auto* entry = new QWidget(anchors_);
@@ -100,6 +126,8 @@ HyperlinkPanel::HyperlinkPanel(QWidget* parent)
     anchors_->addSeparator();
     refresh_ = anchors_->addAction(QStringLiteral("Refresh"));
     refresh_->setObjectName(QStringLiteral("TBXItem16"));
+    anchorsButton_->setMenu(anchors_);
+    connect(anchors_, &QMenu::aboutToShow, this, &HyperlinkPanel::RefreshAnchorItems);
 
     connect(linkType_, &QComboBox::currentIndexChanged, this, &HyperlinkPanel::LinkTypeChange);
     connect(selectFile_, &QToolButton::clicked, this, &HyperlinkPanel::SelectHTMLFileClick);
@@ -134,9 +162,129 @@ void HyperlinkPanel::LinkTypeChange()
     ShowMode(kind);
 }
 
-void HyperlinkPanel::SelectHTMLFileClick() {}
-void HyperlinkPanel::InsertHyperlinkBtnClick() {}
-void HyperlinkPanel::NewAnchorNameAcceptText() {}
+void HyperlinkPanel::Bind(Engine* engine, CallState* state)
+{
+    engine_ = engine;
+    state_ = state;
+}
+
+void HyperlinkPanel::SetLinkFile(const QString& path)
+{
+    selectFile_->setToolTip(path);
+    pageHref_->setText(FileNamePart(path));
+}
+
+QString HyperlinkPanel::LinkFile() const
+{
+    return selectFile_->toolTip();
+}
+
+void HyperlinkPanel::ShowLink(const QString& href)
+{
+    int kind = HtmlFile;
+    if (href.startsWith(u'#')) {
+        kind = Anchor;
+        anchorHref_->setText(href.mid(1));
+    } else if (href.contains(QStringLiteral("://"))) {
+        kind = WebPage;
+        webHref_->setText(href);
+    } else if (href.contains(QStringLiteral("mailto:"))) {
+        kind = EmailAddress;
+        emailHref_->setText(href.mid(7));
+    } else {
+        SetLinkFile(href);
+    }
+    linkType_->setCurrentIndex(kind);
+    ShowMode(kind);
+}
+
+void HyperlinkPanel::SetUpdating(bool updating)
+{
+    insert_->setText(TranslateText(updating ? QStringLiteral("Update Hyperlink") : QStringLiteral("Insert Hyperlink")));
+}
+
+void HyperlinkPanel::SelectHTMLFileClick()
+{
+    const QString folder = state_ ? state_->WorkFolder : QString();
+    QString chosen;
+    if (chooser_) {
+        chosen = chooser_(folder);
+    } else {
+        const QString filter =
+            dialogFilter_.isEmpty() ? TranslateText(QString::fromLatin1(kHtmlDialogFilter)) : dialogFilter_;
+        const std::unique_ptr<QFileDialog> dialog = MakeHtmlFileDialog(this, folder, filter);
+        chosen = RunFileDialog(*dialog);
+    }
+    if (chosen.isEmpty())
+        return;
+    SetLinkFile(chosen);
+}
+
+void HyperlinkPanel::InsertHyperlinkBtnClick()
+{
+    if (!engine_)
+        return;
+    const std::optional<QString> href = LinkHref(
+        linkType_->currentIndex(), LinkFields{LinkFile(), anchorHref_->text(), webHref_->text(), emailHref_->text()});
+    if (!href || href->isEmpty())
+        return;
+    try {
+        CreateHyperlink(*engine_, *href);
+    } catch (const std::exception&) {
+        // The command ends silently.
+    }
+}
+
+void HyperlinkPanel::NewAnchorNameAcceptText()
+{
+    if (!engine_)
+        return;
+    try {
+        FocusEditor(*engine_);
+        InsertNamedAnchor(*engine_, newAnchor_->text());
+        newAnchor_->clear();
+    } catch (const std::exception&) {
+        // The command ends silently; the name stays in the entry.
+    }
+    anchors_->close();
+}
+
+void HyperlinkPanel::RefreshAnchorItems()
+{
+    for (QAction* item : anchorItems_) {
+        anchors_->removeAction(item);
+        item->deleteLater();
+    }
+    anchorItems_.clear();
+    if (anchorsSeparator_) {
+        anchors_->removeAction(anchorsSeparator_);
+        anchorsSeparator_->deleteLater();
+        anchorsSeparator_ = nullptr;
+    }
+    if (!engine_)
+        return;
+    QStringList names;
+    try {
+        names = NamedAnchors(*engine_);
+    } catch (const std::exception&) {
+        return;
+    }
+    if (names.isEmpty())
+        return;
+    anchorsSeparator_ = anchors_->addSeparator();
+    for (const QString& name : names) {
+        QAction* item = anchors_->addAction(QString(name).replace(u'&', QStringLiteral("&&")));
+        connect(item, &QAction::triggered, this, [this, name] { UseAnchor(name); });
+        anchorItems_.append(item);
+    }
+}
+
+void HyperlinkPanel::UseAnchor(const QString& name)
+{
+    linkType_->setCurrentIndex(Anchor);
+    ShowMode(Anchor);
+    anchorHref_->setText(name);
+}
 
 // The anchors have no list to act on, so these two entries do nothing.
 void HyperlinkPanel::DeleteAnchorMenuItemClick() {}

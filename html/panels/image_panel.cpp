@@ -1,5 +1,13 @@
 #include "html/panels/image_panel.h"
 
+#include "common/interface_texts.h"
+#include "html/call_state.h"
+#include "html/document_files.h"
+#include "html/dom_helpers.h"
+#include "html/engine.h"
+#include "html/image_commands.h"
+#include "html/picture_dialog.h"
+
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
@@ -7,10 +15,25 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QFileDialog>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <exception>
+#include <memory>
+
 namespace html {
+
+namespace {
+
+// The part of a path or address after its last "/" or "\\".
+QString FileNamePart(const QString& path)
+{
+    return path.mid(std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1);
+}
+
+}  // namespace
 
 ImagePanel::ImagePanel(QWidget* parent)
     : SidePanel(QStringLiteral("ImagePanel"), QStringLiteral("Image"), QStringLiteral("TBXPageScroller1"), parent)
@@ -59,7 +82,88 @@ void ImagePanel::TBXPageScroller1Resize()
     CentreApplyBar();
 }
 
-void ImagePanel::SelectImageFileClick() {}
-void ImagePanel::InsertImageBtnClick() {}
+void ImagePanel::Bind(Engine* engine, CallState* state)
+{
+    engine_ = engine;
+    state_ = state;
+}
+
+void ImagePanel::SetPictureFile(const QString& path)
+{
+    selectFile_->setToolTip(path);
+    source_->setText(FileNamePart(path));
+}
+
+QString ImagePanel::PictureFile() const
+{
+    return selectFile_->toolTip();
+}
+
+void ImagePanel::ShowImageValues(const QString& alt, const QString& align, const QString& src, const QString& hspace,
+                                 const QString& vspace)
+{
+    hint_->setText(alt);
+    int index = -1;
+    for (int i = 0; i < ImageAlignNames().size(); ++i)
+        if (ImageAlignNames()[i].compare(align, Qt::CaseInsensitive) == 0)
+            index = i;
+    align_->setCurrentIndex(index);
+    SetPictureFile(src);
+    hspace_->setValue(PixelTextToInt(hspace));
+    vspace_->setValue(PixelTextToInt(vspace));
+}
+
+void ImagePanel::ShowImage(const QString& elementId)
+{
+    if (!engine_)
+        return;
+    auto read = [&](const char* name) { return ElementAttribute(*engine_, elementId, QString::fromLatin1(name)); };
+    const QString alt = read("alt");
+    const QString align = read("align");
+    const QString src = CleanUrl(read("src"));
+    ShowImageValues(alt, align, src, read("hspace"), read("vspace"));
+}
+
+void ImagePanel::SetUpdating(bool updating)
+{
+    insert_->setText(TranslateText(updating ? QStringLiteral("Update Image") : QStringLiteral("Insert Image")));
+}
+
+void ImagePanel::SelectImageFileClick()
+{
+    const QString folder = state_ ? state_->WorkFolder : QString();
+    QString chosen;
+    if (chooser_) {
+        chosen = chooser_(folder);
+    } else {
+        const QString filter =
+            dialogFilter_.isEmpty() ? TranslateText(QString::fromLatin1(kPictureDialogFilter)) : dialogFilter_;
+        const std::unique_ptr<QFileDialog> dialog = MakePictureDialog(this, folder, filter);
+        chosen = RunFileDialog(*dialog);
+    }
+    if (chosen.isEmpty())
+        return;
+    SetPictureFile(chosen);
+}
+
+void ImagePanel::InsertImageBtnClick()
+{
+    if (!engine_)
+        return;
+    try {
+        FocusEditor(*engine_);
+        if (PictureFile().isEmpty())
+            return;
+        ImageSettings settings;
+        settings.path = PictureFile();
+        settings.alt = hint_->text();
+        settings.align = ImageAlignValue(align_->currentIndex(), !align_->currentText().isEmpty());
+        settings.hspace = PixelTextToInt(hspace_->text());
+        settings.vspace = PixelTextToInt(vspace_->text());
+        InsertImage(*engine_, settings);
+    } catch (const std::exception&) {
+        // The command ends silently; what the engine did so far stays.
+    }
+}
 
 }  // namespace html

@@ -2,6 +2,10 @@
 
 #include "html/panels/panel_parts.h"
 
+#include <QString>
+
+#include <functional>
+
 class QAction;
 class QComboBox;
 class QLineEdit;
@@ -11,13 +15,43 @@ class QToolButton;
 
 namespace html {
 
+class Engine;
+struct CallState;
+
 // The "Image" panel: the picture file, its alternative text, alignment and distance from the
 // text, and the button inserting (or updating) the image.
 class ImagePanel : public SidePanel {
     Q_OBJECT
 
 public:
+    // Asks for a picture starting in a folder: its full path, or empty when the user cancelled.
+    using FileChooser = std::function<QString(const QString& startFolder)>;
+
     explicit ImagePanel(QWidget* parent = nullptr);
+
+    // The document the panel works on and the call state giving the work folder. Until bound the
+    // commands do nothing.
+    void Bind(Engine* engine, CallState* state);
+    // The picture dialog's filter in the "|" form, as translated at window creation.
+    void SetDialogFilter(const QString& filter) { dialogFilter_ = filter; }
+    // Replaces the picture dialog (tests answer it without a modal dialog).
+    void SetFileChooser(FileChooser chooser) { chooser_ = std::move(chooser); }
+
+    // The picture whose path the panel holds: the hint of SelectImageFile and, without its
+    // folder, the text of ImageSrc.
+    void SetPictureFile(const QString& path);
+    QString PictureFile() const;
+
+    // Shows a picture's values as the state tick reads them: the alternative text, the alignment
+    // (its position in ImageAlignNames without regard to case; an unknown one empties the list),
+    // the source (a plain path or address) and the distances (whole numbers as text).
+    void ShowImageValues(const QString& alt, const QString& align, const QString& src, const QString& hspace,
+                         const QString& vspace);
+    // Reads those values from the picture elementId in the engine. Throws common::Error on an
+    // engine failure.
+    void ShowImage(const QString& elementId);
+    // "Update Image" while a picture is selected as an object, "Insert Image" otherwise (translated).
+    void SetUpdating(bool updating);
 
     QScrollArea* TBXPageScroller1() const { return Client(); }
     // The hint (tool tip) of this button holds the chosen picture's full path.
@@ -43,6 +77,10 @@ private:
     QSpinBox* hspace_ = nullptr;
     QSpinBox* vspace_ = nullptr;
     QAction* insert_ = nullptr;
+    Engine* engine_ = nullptr;
+    CallState* state_ = nullptr;
+    QString dialogFilter_;
+    FileChooser chooser_;
 };
 
 }  // namespace html

@@ -1,5 +1,12 @@
 #include "html/panels/insert_table_panel.h"
 
+#include "common/error.h"
+#include "common/message_box.h"
+#include "html/call_state.h"
+#include "html/document_files.h"
+#include "html/engine.h"
+#include "html/table_commands.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -15,7 +22,8 @@
 namespace html {
 
 InsertTablePanel::InsertTablePanel(QWidget* parent)
-    : SidePanel(QStringLiteral("InsertTable"), QStringLiteral("Insert Table"), QStringLiteral("TBXPageScroller2"), parent)
+    : SidePanel(QStringLiteral("InsertTable"), QStringLiteral("Insert Table"), QStringLiteral("TBXPageScroller2"), parent),
+      report_([](const QString& text) { ShowMessageBox(text, MessageKind::Error, MessageButton::Ok); })
 {
     QWidget* content = Content();
 
@@ -71,9 +79,54 @@ void InsertTablePanel::TBXPageScroller2Resize()
     CentreApplyBar();
 }
 
-void InsertTablePanel::TBXSubmenuItem3Click() {}
-void InsertTablePanel::TBXItem1Click() {}
-void InsertTablePanel::tableWidthAcceptText() {}
-void InsertTablePanel::TBXItem2Click() {}
+void InsertTablePanel::Bind(Engine* engine, CallState* state)
+{
+    engine_ = engine;
+    state_ = state;
+}
+
+void InsertTablePanel::InsertNewTable(int widthCode)
+{
+    if (!engine_ || !state_)
+        return;
+    // The counts are read before anything touches the document, so a count that is no number is
+    // reported and nothing is inserted.
+    int rows = 0;
+    int cols = 0;
+    try {
+        rows = WholeNumberOf(rows_->text());
+        cols = WholeNumberOf(cols_->text());
+    } catch (const common::Error& error) {
+        if (report_)
+            report_(error.text());
+        return;
+    }
+    const QString markup = NewTableMarkup(rows, cols, widthCode, showBorder_->isChecked());
+    try {
+        engine_->Call(QStringLiteral("insertNewTable"), {markup, state_->ShowBorders});
+    } catch (const common::Error&) {
+        // An engine failure ends the command without a word.
+    }
+}
+
+void InsertTablePanel::TBXSubmenuItem3Click()
+{
+    InsertNewTable(0);
+}
+
+void InsertTablePanel::TBXItem1Click()
+{
+    InsertNewTable(-100);
+}
+
+void InsertTablePanel::tableWidthAcceptText()
+{
+    InsertNewTable(PixelTextToInt(width_->text()));
+}
+
+void InsertTablePanel::TBXItem2Click()
+{
+    InsertNewTable(0);
+}
 
 }  // namespace html

@@ -2,6 +2,8 @@
 
 #include "html/panels/panel_parts.h"
 
+#include <functional>
+
 class QAction;
 class QCheckBox;
 class QLabel;
@@ -11,6 +13,9 @@ class QToolBar;
 
 namespace html {
 
+class Engine;
+struct CallState;
+
 // The "Insert Table" panel: the new table's size and border, and the split button inserting it
 // with one of three widths.
 class InsertTablePanel : public SidePanel {
@@ -18,6 +23,12 @@ class InsertTablePanel : public SidePanel {
 
 public:
     explicit InsertTablePanel(QWidget* parent = nullptr);
+
+    // The engine the tables go into and the call state holding ShowBorders. Until bound the
+    // insert commands do nothing.
+    void Bind(Engine* engine, CallState* state);
+    // Shows the text of a row or column count that is no whole number; by default an error box.
+    void SetErrorReport(std::function<void(const QString&)> report) { report_ = std::move(report); }
 
     QSpinBox* TableRowsNum() const { return rows_; }
     QSpinBox* TableColsNum() const { return cols_; }
@@ -40,6 +51,12 @@ public slots:
     void TBXItem2Click();
 
 private:
+    // Inserts a table of the panel's size and border with the width code (see NewTableMarkup).
+    void InsertNewTable(int widthCode);
+
+    Engine* engine_ = nullptr;
+    CallState* state_ = nullptr;
+    std::function<void(const QString&)> report_;
     QSpinBox* rows_ = nullptr;
     QSpinBox* cols_ = nullptr;
     QCheckBox* showBorder_ = nullptr;

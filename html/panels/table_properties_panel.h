@@ -2,6 +2,9 @@
 
 #include "html/panels/panel_parts.h"
 
+#include <QStringList>
+#include <QVariantMap>
+
 class QAction;
 class QComboBox;
 class QSpinBox;
@@ -10,6 +13,9 @@ class QToolButton;
 
 namespace html {
 
+class Engine;
+struct CallState;
+
 // The "Table Properties" panel: size with units, alignment, border, cell margin and spacing of the
 // table selected as an object. Everything is disabled until a table is current.
 class TablePropertiesPanel : public SidePanel {
@@ -17,6 +23,22 @@ class TablePropertiesPanel : public SidePanel {
 
 public:
     explicit TablePropertiesPanel(QWidget* parent = nullptr);
+
+    // The engine holding the tables and the call state holding ShowBorders. Until bound the panel
+    // neither reads nor writes anything. The panel fills itself each time it is shown.
+    void Bind(Engine* engine, CallState* state);
+    // The values written for TableAlign's items by position (default "Left", "Center", "Right").
+    void SetAlignNames(const QStringList& names) { alignNames_ = names; }
+
+    // Reads the table selected as an object in one engine call and shows it (ShowTableValues), or
+    // resets the panel when no table is selected (ResetTableFields). Returns the table's uniqueID,
+    // empty when none is shown. An engine failure leaves the panel as it is and returns empty.
+    QString FillTable();
+    // Shows a table's values (width, height, align, border, cellPadding, cellSpacing as the
+    // engine's selectedTableProperties gives them) and enables the fields.
+    void ShowTableValues(const QVariantMap& values);
+    // No table is current: every field disabled and reset.
+    void ResetTableFields();
 
     QScrollArea* TablePropertiesScroller() const { return Client(); }
     QSpinBox* TableWidthNum() const { return width_; }
@@ -43,6 +65,11 @@ public slots:
     void UpdateTableBtnClick();
 
 private:
+    void SetFieldsEnabled(bool enabled);
+
+    Engine* engine_ = nullptr;
+    CallState* state_ = nullptr;
+    QStringList alignNames_;
     QSpinBox* width_ = nullptr;
     UnitMenu widthMode_;
     QSpinBox* height_ = nullptr;

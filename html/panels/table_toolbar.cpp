@@ -1,5 +1,9 @@
 #include "html/panels/table_toolbar.h"
 
+#include "common/error.h"
+#include "html/call_state.h"
+#include "html/dom_helpers.h"
+#include "html/engine.h"
 #include "html/panels/panel_icons.h"
 
 #include <QAction>
@@ -43,14 +47,48 @@ QAction* TableToolbar::AddButton(const QString& name, const QString& hint, void 
     return action;
 }
 
-void TableToolbar::ShowBorderBtnClick() {}
-void TableToolbar::InsertRowBtnClick() {}
-void TableToolbar::DeleteRowBtnClick() {}
-void TableToolbar::InsertColumnBtnClick() {}
-void TableToolbar::deleteColumnBtnClick() {}
-void TableToolbar::InsertCellBtnClick() {}
-void TableToolbar::DeleteCellBtnClick() {}
-void TableToolbar::MergeBtnClick() {}
-void TableToolbar::SplitBtnClick() {}
+void TableToolbar::Bind(Engine* engine, CallState* state)
+{
+    engine_ = engine;
+    state_ = state;
+}
+
+void TableToolbar::RunCommand(const QString& name, bool withGuides)
+{
+    if (!engine_ || !state_)
+        return;
+    try {
+        // New cells get the cell guide while guides are wanted, whatever their table's border,
+        // until the next refresh of the guides.
+        if (withGuides)
+            engine_->Call(name, {state_->ShowBorders});
+        else
+            engine_->Call(name);
+    } catch (const common::Error&) {
+        // The caret outside a table or a failing engine ends the command without a word.
+    }
+}
+
+void TableToolbar::ShowBorderBtnClick()
+{
+    if (!state_)
+        return;
+    state_->ShowBorders = showBorder_->isChecked();
+    if (!engine_)
+        return;
+    try {
+        RefreshTableBorders(*engine_, state_->ShowBorders);
+    } catch (const common::Error&) {
+    }
+}
+
+void TableToolbar::InsertRowBtnClick() { RunCommand(QStringLiteral("insertRow"), true); }
+void TableToolbar::DeleteRowBtnClick() { RunCommand(QStringLiteral("deleteRow"), false); }
+void TableToolbar::InsertColumnBtnClick() { RunCommand(QStringLiteral("insertColumn"), true); }
+void TableToolbar::deleteColumnBtnClick() { RunCommand(QStringLiteral("deleteColumn"), false); }
+void TableToolbar::InsertCellBtnClick() { RunCommand(QStringLiteral("insertCell"), true); }
+void TableToolbar::DeleteCellBtnClick() { RunCommand(QStringLiteral("deleteCell"), false); }
+void TableToolbar::MergeBtnClick() { RunCommand(QStringLiteral("mergeCells"), false); }
+void TableToolbar::SplitBtnClick() { RunCommand(QStringLiteral("splitCell"), true); }
 
 }  // namespace html

@@ -6,6 +6,9 @@ class QAction;
 
 namespace html {
 
+class Engine;
+struct CallState;
+
 // The Table toolbar: guide borders, the row, column and cell structure commands, and the buttons of
 // the table and cell property panels.
 class TableToolbar : public QToolBar {
@@ -13,6 +16,10 @@ class TableToolbar : public QToolBar {
 
 public:
     explicit TableToolbar(QWidget* parent = nullptr);
+
+    // The engine the commands work on and the call state holding ShowBorders. Until bound the
+    // commands do nothing.
+    void Bind(Engine* engine, CallState* state);
 
     QAction* ShowBorderBtn() const { return showBorder_; }
     QAction* InsertRowBtn() const { return insertRow_; }
@@ -41,6 +48,11 @@ public slots:
 private:
     QAction* AddButton(const QString& name, const QString& hint, void (TableToolbar::*handler)() = nullptr);
 
+    // Runs a structure command of the engine script; a failure ends it silently.
+    void RunCommand(const QString& name, bool withGuides);
+
+    Engine* engine_ = nullptr;
+    CallState* state_ = nullptr;
     QAction* showBorder_ = nullptr;
     QAction* insertRow_ = nullptr;
     QAction* deleteRow_ = nullptr;

@@ -442,7 +442,13 @@ TEST(PanelsTest, FontNameBoxListsTheInstalledFonts)
     for (int i = 0; i < box->count(); ++i)
         entries << box->itemText(i);
     ASSERT_FALSE(entries.isEmpty());
-    EXPECT_EQ(entries, QFontDatabase::families());
+    EXPECT_EQ(entries, html::FormattingToolbar::InstalledFontNames());
+    for (const QString& family : QFontDatabase::families())
+        EXPECT_TRUE(entries.contains(family.section(QStringLiteral(" ["), 0, 0))) << family.toStdString();
+    for (const QString& entry : entries) {
+        EXPECT_FALSE(entry.contains(u'[')) << entry.toStdString();
+        EXPECT_EQ(entries.count(entry), 1) << entry.toStdString();
+    }
     EXPECT_TRUE(box->isEditable());
     EXPECT_EQ(box->insertPolicy(), QComboBox::NoInsert);
     // The edit fields are 150 and 40 pixels wide, the arrow beside them; the list is at least 150.

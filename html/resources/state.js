@@ -1,0 +1,58 @@
+// The state tick: everything the window mirrors from the selection, read in one call so that the
+// tenth-of-a-second polling costs one round trip. The window compares and shows; nothing here
+// changes the document or the selection.
+(function () {
+    'use strict';
+
+    const engine = window.__editorEngine;
+
+    // In the order the window sets its buttons.
+    const STATE_COMMANDS = [
+        'SuperScript', 'SubScript', 'JustifyLeft', 'JustifyCenter', 'JustifyRight', 'InsertOrderedList',
+        'InsertUnorderedList', 'Bold', 'Italic', 'Underline', 'Strikethrough',
+    ];
+
+    // [key in the answer, attribute name]
+    const TABLE_ATTRIBUTES = [
+        ['width', 'width'], ['height', 'height'], ['align', 'align'], ['border', 'border'],
+        ['cellPadding', 'cellpadding'], ['cellSpacing', 'cellspacing'],
+    ];
+    const IMAGE_ATTRIBUTES = [['alt', 'alt'], ['align', 'align'], ['src', 'src'], ['hspace', 'hspace'], ['vspace', 'vspace']];
+    const LINK_ATTRIBUTES = [['href', 'href']];
+    const CELL_ATTRIBUTES = [
+        ['width', 'width'], ['height', 'height'], ['align', 'align'], ['vAlign', 'valign'], ['bgColor', 'bgcolor'],
+    ];
+
+    // The element's uniqueID with the attributes a panel shows; null for no element.
+    function described(id, names) {
+        if (!id)
+            return null;
+        const element = engine.elementById(id);
+        const values = { uid: id };
+        for (const [key, attribute] of names)
+            values[key] = engine.readAttribute(element, attribute);
+        return values;
+    }
+
+    engine.register({
+        // panels: which panels are shown ({table, image, link, cell}); the elements of hidden
+        // panels are not looked up. Colours come as 0x00BBGGRR or null, the font size as 1 to 7 or
+        // null, the font name without quotes.
+        stateTick: function (panels) {
+            const commands = engine.commands;
+            const shown = panels || {};
+            return {
+                states: STATE_COMMANDS.map((id) => !!commands.queryCommandState(id)),
+                foreColor: commands.queryCommandValue('ForeColor'),
+                backColor: commands.queryCommandValue('BackColor'),
+                fontName: commands.queryCommandValue('FontName'),
+                fontSize: commands.queryCommandValue('FontSize'),
+                overwrite: engine.overwrite(),
+                table: shown.table ? described(commands.getSelectedControl('table'), TABLE_ATTRIBUTES) : null,
+                image: shown.image ? described(commands.getSelectedControl('img'), IMAGE_ATTRIBUTES) : null,
+                link: shown.link ? described(commands.findParentElement('a'), LINK_ATTRIBUTES) : null,
+                cell: shown.cell ? described(commands.findParentElement('td'), CELL_ATTRIBUTES) : null,
+            };
+        },
+    });
+})();
