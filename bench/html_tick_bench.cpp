@@ -159,7 +159,9 @@ QString Block(int i)
         .arg(i % 200);
 }
 
-void TimeTicks(const char* what, html::StateSync& sync)
+// Ticks while nothing changes (the engine answers from what it kept), and ticks that each follow
+// a change (another engine command in between, whose own round trip is timed and taken off).
+void TimeTicks(const char* what, html::Engine& engine, html::StateSync& sync)
 {
     sync.Tick();  // the first one reads the current elements
     constexpr int kTicks = 200;
@@ -167,7 +169,17 @@ void TimeTicks(const char* what, html::StateSync& sync)
     timer.start();
     for (int i = 0; i < kTicks; ++i)
         sync.Tick();
-    std::printf("  %-36s %7.3f ms per tick\n", what, timer.nsecsElapsed() / 1e6 / kTicks);
+    std::printf("  %-36s %7.3f ms per tick, unchanged\n", what, timer.nsecsElapsed() / 1e6 / kTicks);
+    timer.restart();
+    for (int i = 0; i < kTicks; ++i)
+        engine.Call(QStringLiteral("ping"));
+    const double ping = timer.nsecsElapsed() / 1e6 / kTicks;
+    timer.restart();
+    for (int i = 0; i < kTicks; ++i) {
+        engine.Call(QStringLiteral("ping"));
+        sync.Tick();
+    }
+    std::printf("  %-36s %7.3f ms per tick, after a change\n", what, timer.nsecsElapsed() / 1e6 / kTicks - ping);
 }
 
 int LargeFragment(const QString& root)
@@ -209,9 +221,9 @@ int LargeFragment(const QString& root)
     };
     const QString middle = QString::number(blocks / 2);
     engine.Call(QStringLiteral("setCaret"), {uid(QStringLiteral("p:nth-of-type(%1) strong").arg(blocks / 2)), 2});
-    TimeTicks("caret in bold text (full tick):", sync);
+    TimeTicks("caret in bold text (full tick):", engine, sync);
     engine.Call(QStringLiteral("setCaret"), {uid(QStringLiteral("#l") + middle), 2});
-    TimeTicks("caret in a link in a cell (ends):", sync);
+    TimeTicks("caret in a link in a cell (ends):", engine, sync);
     return 0;
 }
 

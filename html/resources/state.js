@@ -34,25 +34,55 @@
         return values;
     }
 
+    // Ten ticks a second on an editor nobody touches would ask the browser the same questions
+    // again and again; the answer is kept until something that could change it happens: a change
+    // of the document, of the selection or the focus, a key or a mouse button, or any other
+    // engine command.
+    let kept = null;
+    let keptFor = '';
+    const changed = () => {
+        kept = null;
+    };
+    new MutationObserver(changed).observe(engine.editorDiv(), {
+        subtree: true, childList: true, attributes: true, characterData: true,
+    });
+    for (const type of ['selectionchange', 'keydown', 'keyup', 'mousedown', 'mouseup', 'focusin', 'focusout', 'input'])
+        document.addEventListener(type, changed, true);
+    const call = window.__editorEngineCall;
+    window.__editorEngineCall = function (name, args) {
+        if (name !== 'stateTick')
+            changed();
+        return call(name, args);
+    };
+
+    function freshState(panels) {
+        const commands = engine.commands;
+        const shown = panels || {};
+        return {
+            states: STATE_COMMANDS.map((id) => !!commands.queryCommandState(id)),
+            foreColor: commands.queryCommandValue('ForeColor'),
+            backColor: commands.queryCommandValue('BackColor'),
+            fontName: commands.queryCommandValue('FontName'),
+            fontSize: commands.queryCommandValue('FontSize'),
+            overwrite: engine.overwrite(),
+            table: shown.table ? described(commands.getSelectedControl('table'), TABLE_ATTRIBUTES) : null,
+            image: shown.image ? described(commands.getSelectedControl('img'), IMAGE_ATTRIBUTES) : null,
+            link: shown.link ? described(commands.findParentElement('a'), LINK_ATTRIBUTES) : null,
+            cell: shown.cell ? described(commands.findParentElement('td'), CELL_ATTRIBUTES) : null,
+        };
+    }
+
     engine.register({
         // panels: which panels are shown ({table, image, link, cell}); the elements of hidden
         // panels are not looked up. Colours come as 0x00BBGGRR or null, the font size as 1 to 7 or
         // null, the font name without quotes.
         stateTick: function (panels) {
-            const commands = engine.commands;
-            const shown = panels || {};
-            return {
-                states: STATE_COMMANDS.map((id) => !!commands.queryCommandState(id)),
-                foreColor: commands.queryCommandValue('ForeColor'),
-                backColor: commands.queryCommandValue('BackColor'),
-                fontName: commands.queryCommandValue('FontName'),
-                fontSize: commands.queryCommandValue('FontSize'),
-                overwrite: engine.overwrite(),
-                table: shown.table ? described(commands.getSelectedControl('table'), TABLE_ATTRIBUTES) : null,
-                image: shown.image ? described(commands.getSelectedControl('img'), IMAGE_ATTRIBUTES) : null,
-                link: shown.link ? described(commands.findParentElement('a'), LINK_ATTRIBUTES) : null,
-                cell: shown.cell ? described(commands.findParentElement('td'), CELL_ATTRIBUTES) : null,
-            };
+            const key = JSON.stringify(panels || {});
+            if (kept === null || key !== keptFor) {
+                kept = freshState(panels);
+                keptFor = key;
+            }
+            return kept;
         },
     });
 })();

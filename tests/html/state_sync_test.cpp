@@ -384,6 +384,25 @@ TEST_F(StateSyncTest, FormattingButtonsFollowTheCaretWithinATick)
     }
 }
 
+// Between changes the engine answers a tick from what it kept; a caret moved by the keyboard alone,
+// with no engine command in between, is still seen by the next tick.
+TEST_F(StateSyncTest, ACaretMovedByTheKeyboardIsSeenByTheNextTick)
+{
+    Fill("<p id=\"p\">ab<b>cd</b></p>");
+    Click(PointIn(Uid("#p"), 0.02));
+    Tick();
+    Tick();
+    ASSERT_FALSE(formatting_.BoldBtn()->isChecked());
+    QTest::keyClick(Input(), Qt::Key_End);
+    QTest::qWait(50);
+    Tick();
+    EXPECT_TRUE(formatting_.BoldBtn()->isChecked());
+    QTest::keyClick(Input(), Qt::Key_Home);
+    QTest::qWait(50);
+    Tick();
+    EXPECT_FALSE(formatting_.BoldBtn()->isChecked());
+}
+
 TEST_F(StateSyncTest, ColoursAndFontsAreMirroredWithoutBeingApplied)
 {
     Fill("<p><font id=\"f\" color=\"#ff0000\" size=\"5\" face=\"Serif\">red</font> plain</p>"
