@@ -11,6 +11,7 @@
 #include "html/dom_helpers.h"
 #include "html/editor_form.h"
 #include "html/engine.h"
+#include "html_bench_support.h"
 
 #include <QApplication>
 #include <QDir>
@@ -49,10 +50,7 @@ void Report(const char* step, QElapsedTimer& timer)
 
 int main(int argc, char** argv)
 {
-    html::RegisterEditorScheme();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench_support::PrepareHtmlBench();
     QApplication app(argc, argv);
 
     QTemporaryDir root;

@@ -16,6 +16,7 @@
 #include "html/panels/image_panel.h"
 #include "html/panels/table_properties_panel.h"
 #include "html/state_sync.h"
+#include "html_bench_support.h"
 
 #include <QApplication>
 #include <QDir>
@@ -231,10 +232,7 @@ int LargeFragment(const QString& root)
 
 int main(int argc, char** argv)
 {
-    html::RegisterEditorScheme();
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench_support::PrepareHtmlBench();
     QApplication app(argc, argv);
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 60;
 

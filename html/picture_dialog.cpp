@@ -1,25 +1,16 @@
 #include "html/picture_dialog.h"
 
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QGridLayout>
-#include <QImageReader>
-#include <QLabel>
-#include <QPixmap>
+#include "common/preview_file_dialog.h"
 
-#include <algorithm>
+#include <QFileDialog>
+#include <QImageReader>
+#include <QPixmap>
 
 namespace html {
 namespace {
 
-// Larger files are not decoded just for a preview: the dialog must stay responsive.
-constexpr qint64 kPreviewFileLimit = 32 * 1024 * 1024;
-
 QPixmap PreviewOf(const QString& path)
 {
-    const QFileInfo info(path);
-    if (!info.isFile() || info.size() > kPreviewFileLimit)
-        return {};
     QImageReader reader(path);
     reader.setAutoTransform(true);
     const QSize size = reader.size();
@@ -37,60 +28,23 @@ std::unique_ptr<QFileDialog> OpenFileDialog(QWidget* parent, const QString& name
                                             const QString& filter)
 {
     auto dialog = std::make_unique<QFileDialog>(parent);
-    dialog->setObjectName(name);
-    // Qt's own dialog has no read-only check box to hide, and it never changes the current folder.
-    dialog->setOption(QFileDialog::DontUseNativeDialog);
-    dialog->setFileMode(QFileDialog::ExistingFile);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setNameFilters(DialogNameFilters(filter));
-    if (!folder.isEmpty())
-        dialog->setDirectory(folder);
+    common::SetUpOpenFileDialog(*dialog, name, folder, DialogNameFilters(filter));
     dialog->selectFile(QString());
     return dialog;
 }
 
 }  // namespace
 
-QStringList DialogNameFilters(const QString& pairs)
-{
-    const QStringList parts = pairs.split(u'|');
-    QStringList filters;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        QString description = parts[i].trimmed();
-        if (description.endsWith(u')') && description.contains(u'('))
-            description = description.left(description.lastIndexOf(u'(')).trimmed();
-        QString patterns = parts[i + 1];
-        patterns.replace(u';', u' ');
-        filters.append(description + QStringLiteral(" (") + patterns.simplified() + u')');
-    }
-    return filters;
-}
-
 std::unique_ptr<QFileDialog> MakePictureDialog(QWidget* parent, const QString& folder, const QString& filter)
 {
     std::unique_ptr<QFileDialog> dialog = OpenFileDialog(parent, QStringLiteral("PictureDialog"), folder, filter);
-    auto* preview = new QLabel(dialog.get());
-    preview->setObjectName(QStringLiteral("PicturePreview"));
-    preview->setFixedSize(kPicturePreviewSide + 8, kPicturePreviewSide + 8);
-    preview->setAlignment(Qt::AlignCenter);
-    preview->setFrameShape(QFrame::StyledPanel);
-    if (auto* grid = qobject_cast<QGridLayout*>(dialog->layout()))
-        grid->addWidget(preview, 1, grid->columnCount(), 2, 1);
-    QObject::connect(dialog.get(), &QFileDialog::currentChanged, preview,
-                     [preview](const QString& path) { preview->setPixmap(PreviewOf(path)); });
+    common::AddPreviewPane(*dialog, kPicturePreviewSide, PreviewOf);
     return dialog;
 }
 
 std::unique_ptr<QFileDialog> MakeHtmlFileDialog(QWidget* parent, const QString& folder, const QString& filter)
 {
     return OpenFileDialog(parent, QStringLiteral("OpenDialog"), folder, filter);
-}
-
-QString RunFileDialog(QFileDialog& dialog)
-{
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return QString();
-    return dialog.selectedFiles().first();
 }
 
 }  // namespace html

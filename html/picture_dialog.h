@@ -4,6 +4,8 @@
 // picture, and the HTML file dialog of the hyperlink panel. Both are Qt's own (non-native) dialog,
 // accept only an existing file, and never change the process's current folder.
 
+#include "common/preview_file_dialog.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -24,7 +26,7 @@ inline constexpr const char* kHtmlDialogFilter = "HTML Files (*.htm;*.html)|*.ht
 
 // That form turned into Qt's name filters, "Description (*.a *.b)", one per complete pair. A
 // description's own "(…)" is replaced by the pair's patterns.
-QStringList DialogNameFilters(const QString& pairs);
+using common::DialogNameFilters;
 
 // The side of the square the preview fits a picture into.
 inline constexpr int kPicturePreviewSide = 160;
@@ -37,6 +39,6 @@ std::unique_ptr<QFileDialog> MakePictureDialog(QWidget* parent, const QString& f
 std::unique_ptr<QFileDialog> MakeHtmlFileDialog(QWidget* parent, const QString& folder, const QString& filter);
 
 // Runs a dialog made above: the chosen file's full path, or empty when the user cancelled.
-QString RunFileDialog(QFileDialog& dialog);
+using common::RunFileDialog;
 
 }  // namespace html

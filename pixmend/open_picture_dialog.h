@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 class QWidget;
 
@@ -13,10 +12,6 @@ inline constexpr const char* kOpenPictureFilter =
     "All Files (*.png;*.gif;*.jpg;*.jpeg;*.bmp)|*.png;*.gif;*.jpg;*.jpeg;*.bmp|Portable Network Graphics "
     "(*.png)|*.png|CompuServe GIF Image (*.gif)|*.gif|JPEG Image File (*.jpg)|*.jpg|JPEG Image File "
     "(*.jpeg)|*.jpeg|Windows Bitmap (*.bmp)|*.bmp";
-
-// That form turned into Qt's name filters: "Description (*.a *.b)", one per pair. A description's
-// own "(…)" is replaced by the pair's patterns.
-QStringList NameFilters(const QString& pairs);
 
 // Asks for a picture to open with a preview of the selected file, starting in initialFolder. The
 // chosen path, or empty when the user cancelled.

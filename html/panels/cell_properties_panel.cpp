@@ -18,7 +18,7 @@
 namespace html {
 
 CellPropertiesPanel::CellPropertiesPanel(QWidget* parent)
-    : SidePanel(QStringLiteral("CellProperties"), QStringLiteral("Cell Properties"),
+    : SizedPropertiesPanel(QStringLiteral("CellProperties"), QStringLiteral("Cell Properties"),
                 QStringLiteral("cellPropertiesScroller"), parent),
       horzNames_(HorzAlignValues()),
       vertNames_(VertAlignValues()),
@@ -26,15 +26,8 @@ CellPropertiesPanel::CellPropertiesPanel(QWidget* parent)
 {
     QWidget* content = Content();
 
-    AddHeading(QStringLiteral("Size"));
-    width_ = SpinEdit(QStringLiteral("CellWidthNum"), 0, 1000, 0, QStringLiteral(" px"), content);
-    widthMode_ = MakeUnitMenu(QStringLiteral("CellWidthNumMode"),
-                              {QStringLiteral("TBXItem9"), QStringLiteral("TBXItem11"), QStringLiteral("TBXItem12")}, content);
-    height_ = SpinEdit(QStringLiteral("CellHeightNum"), 0, 1000, 0, QStringLiteral(" px"), content);
-    heightMode_ = MakeUnitMenu(QStringLiteral("CellHeightNumMode"),
-                               {QStringLiteral("TBXItem13"), QStringLiteral("TBXItem14"), QStringLiteral("TBXItem15")}, content);
-    AddField(QStringLiteral("Cell width:"), width_, widthMode_.button);
-    AddField(QStringLiteral("Cell height:"), height_, heightMode_.button);
+    AddSizeFields(QStringLiteral("Cell"), {QStringLiteral("TBXItem9"), QStringLiteral("TBXItem11"), QStringLiteral("TBXItem12")},
+                  {QStringLiteral("TBXItem13"), QStringLiteral("TBXItem14"), QStringLiteral("TBXItem15")});
 
     AddHeading(QStringLiteral("Align"));
     horizontal_ = DropDownList(QStringLiteral("CellHorizontal"),
@@ -62,8 +55,7 @@ CellPropertiesPanel::CellPropertiesPanel(QWidget* parent)
     update_ = AddApplyBar(QStringLiteral("UpdateCellDockBtn"), QStringLiteral("UpdateCellBtn"), QStringLiteral("Update Cell"));
 
     // Nothing can be changed until the caret is in a cell.
-    for (QWidget* field : std::initializer_list<QWidget*>{width_, widthMode_.button, height_, heightMode_.button,
-                                                          horizontal_, vertical_, background_})
+    for (QWidget* field : Fields())
         field->setEnabled(false);
     update_->setEnabled(false);
 
@@ -120,16 +112,14 @@ QColor ColorOfNumber(uint32_t number)
 
 }  // namespace
 
-void CellPropertiesPanel::Bind(Engine* engine, CallState* state)
+QList<QWidget*> CellPropertiesPanel::Fields() const
 {
-    engine_ = engine;
-    state_ = state;
+    return SizeWidgets() + QList<QWidget*>{horizontal_, vertical_, background_};
 }
 
 void CellPropertiesPanel::SetFieldsEnabled(bool enabled)
 {
-    for (QWidget* field : std::initializer_list<QWidget*>{width_, widthMode_.button, height_, heightMode_.button,
-                                                          horizontal_, vertical_, background_})
+    for (QWidget* field : Fields())
         field->setEnabled(enabled);
     update_->setEnabled(enabled);
     cellPropertiesScroller()->setEnabled(enabled);
@@ -137,25 +127,13 @@ void CellPropertiesPanel::SetFieldsEnabled(bool enabled)
 
 QString CellPropertiesPanel::FillCell()
 {
-    if (!engine_)
-        return QString();
-    try {
-        const QVariantMap values = engine_->Call(QStringLiteral("caretCellProperties")).toMap();
-        if (values.isEmpty()) {
-            ResetCellFields();
-            return QString();
-        }
-        ShowCellValues(values);
-        return values.value(QStringLiteral("uid")).toString();
-    } catch (const common::Error&) {
-        return QString();
-    }
+    return FillFrom(QStringLiteral("caretCellProperties"), [this] { ResetCellFields(); },
+                    [this](const QVariantMap& values) { ShowCellValues(values); });
 }
 
 void CellPropertiesPanel::ShowCellValues(const QVariantMap& values)
 {
-    ShowSizeValue(width_, values.value(QStringLiteral("width")).toString());
-    ShowSizeValue(height_, values.value(QStringLiteral("height")).toString());
+    ShowSizeValues(values);
     horizontal_->setCurrentIndex(AlignIndexOf(values.value(QStringLiteral("align")).toString(), horzNames_));
     vertical_->setCurrentIndex(AlignIndexOf(values.value(QStringLiteral("vAlign")).toString(), vertNames_));
     SetFieldsEnabled(true);
@@ -165,10 +143,7 @@ void CellPropertiesPanel::ShowCellValues(const QVariantMap& values)
 
 void CellPropertiesPanel::ResetCellFields()
 {
-    for (QSpinBox* size : {width_, height_}) {
-        SetSizeUnit(size, SizeUnit::Pixels);
-        SetFieldText(size, QStringLiteral("0 px"));
-    }
+    ResetSizeValues();
     horizontal_->setCurrentIndex(-1);
     vertical_->setCurrentIndex(-1);
     background_->SetColor(ColorOfNumber(kWhite));
@@ -182,16 +157,12 @@ void CellPropertiesPanel::UpdateCellBtnClick()
     // The writes in their order. An alignment that cannot be looked up ends the list there, so
     // the writes before it still happen.
     QVariantList writes;
-    const auto write = [&writes](const QString& name, const QString& value) {
-        writes.append(QVariant(QVariantList{name, value}));
-    };
-    write(QStringLiteral("width"), SizeValueOf(width_));
-    write(QStringLiteral("height"), SizeValueOf(height_));
+    AddSizeWrites(writes);
     try {
-        write(QStringLiteral("align"), AlignValueOf(horizontal_, horzNames_));
-        write(QStringLiteral("valign"), AlignValueOf(vertical_, vertNames_));
+        AddWrite(writes, QStringLiteral("align"), AlignValueOf(horizontal_, horzNames_));
+        AddWrite(writes, QStringLiteral("valign"), AlignValueOf(vertical_, vertNames_));
         // Always written, white included.
-        write(QStringLiteral("bgcolor"), ColorToHtml(ColorNumber(background_->Color())));
+        AddWrite(writes, QStringLiteral("bgcolor"), ColorToHtml(ColorNumber(background_->Color())));
     } catch (const common::Error&) {
     }
     try {

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "html/panels/color_controls.h"
-#include "html/panels/panel_parts.h"
+#include "html/panels/size_fields.h"
 
 #include <QStringList>
 #include <QVariantMap>
@@ -14,20 +14,16 @@ class QToolButton;
 
 namespace html {
 
-class Engine;
-struct CallState;
-
 // The "Cell Properties" panel: size with units, horizontal and vertical alignment and background
 // colour of the cell around the caret. Everything is disabled until a cell is current.
-class CellPropertiesPanel : public SidePanel {
+class CellPropertiesPanel : public SizedPropertiesPanel {
     Q_OBJECT
 
 public:
+    // Bind gives it the engine holding the cells and the call state. The panel fills itself each
+    // time it is shown.
     explicit CellPropertiesPanel(QWidget* parent = nullptr);
 
-    // The engine holding the cells and the call state. Until bound the panel neither reads nor
-    // writes anything. The panel fills itself each time it is shown.
-    void Bind(Engine* engine, CallState* state);
     // The values written for CellHorizontal's and CellVertical's items by position (default
     // "Left", "Center", "Right" and "Top", "Middle", "Bottom").
     void SetAlignNames(const QStringList& horizontal, const QStringList& vertical)
@@ -75,17 +71,13 @@ public slots:
     void UpdateCellBtnClick();
 
 private:
+    // Every field the panel enables and disables as a whole, its size fields included.
+    QList<QWidget*> Fields() const;
     void SetFieldsEnabled(bool enabled);
 
-    Engine* engine_ = nullptr;
-    CallState* state_ = nullptr;
     QStringList horzNames_;
     QStringList vertNames_;
     ColorChooser chooser_;
-    QSpinBox* width_ = nullptr;
-    UnitMenu widthMode_;
-    QSpinBox* height_ = nullptr;
-    UnitMenu heightMode_;
     QComboBox* horizontal_ = nullptr;
     QComboBox* vertical_ = nullptr;
     ColorSwatchButton* background_ = nullptr;

@@ -3,13 +3,12 @@
 // The colour choosers of the formatting toolbar and the cell panel: the 40-colour palette shown in
 // a drop-down menu, the colour dialog hook and the swatch button.
 
+#include "common/panel_widgets.h"
+
 #include <QColor>
-#include <QRgb>
 #include <QToolButton>
 #include <QWidget>
 
-#include <array>
-#include <functional>
 #include <optional>
 
 namespace html {
@@ -17,33 +16,23 @@ namespace html {
 // Shows the colour dialog preset with initial and returns the chosen colour, or nothing when the
 // user cancelled. The window may give the panels its own (the shared dialog with the custom
 // colours of Colors.res); tests give one that answers at once.
-using ColorChooser = std::function<std::optional<QColor>(const QColor& initial, QWidget* parent)>;
+using ColorChooser = common::ColorChooser;
 
 // The plain chooser: a fully opened colour dialog with the application's custom colours.
 std::optional<QColor> AskColor(const QColor& initial, QWidget* parent);
 
-// A grid of the 40 standard colours, eight to a row. The palette's colour may be one of them, any
-// other colour (chosen in the colour dialog) or none (an invalid QColor, the start value).
-class PaletteGrid : public QWidget {
+// A grid of the 40 standard colours, eight to a row, framing the cell under the mouse. The
+// palette's colour may be one of them, any other colour (chosen in the colour dialog) or none (an
+// invalid QColor, the start value).
+class PaletteGrid : public common::ColorGrid {
     Q_OBJECT
 
 public:
-    static constexpr int kColumns = 8;
-    static constexpr int kCell = 18;  // pixels per cell: the swatch and its margin
-    static const std::array<QRgb, 40>& StandardColors();
-
     explicit PaletteGrid(QWidget* parent = nullptr);
 
-    QColor Color() const { return color_; }
     // Sets the colour and announces it, also when it is the colour already set: setting a colour is
     // what applies it. Block the palette's signals to show a colour without applying it.
     void SetColor(const QColor& color);
-
-    // The cell at a point, or -1; the rectangle of a cell.
-    int CellAt(QPoint point) const;
-    QRect CellRect(int index) const;
-
-    QSize sizeHint() const override;
 
 signals:
     void ColorChanged(const QColor& color);
@@ -51,14 +40,7 @@ signals:
     void Picked();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    // The cell under the mouse is framed.
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void leaveEvent(QEvent* event) override;
-
-private:
-    QColor color_;
+    void CellClicked(const QColor& color) override;
 };
 
 // A button showing a colour as a framed swatch. Clicking it is left to the owner.

@@ -5,6 +5,7 @@
 #include "html/dom_helpers.h"
 #include "html/engine.h"
 #include "html/link_commands.h"
+#include "html/panels/file_choice.h"
 #include "html/picture_dialog.h"
 
 #include <QAction>
@@ -44,12 +45,6 @@ QWidget* ModeBar(const QString& name, const QString& caption, std::initializer_l
     }
     label->setBuddy(*std::prev(fields.end()));
     return bar;
-}
-
-// The part of a path or address after its last "/" or "\\".
-QString FileNamePart(const QString& path)
-{
-    return path.mid(std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1);
 }
 
 QLineEdit* HrefEdit(const QString& name)
@@ -170,8 +165,7 @@ void HyperlinkPanel::Bind(Engine* engine, CallState* state)
 
 void HyperlinkPanel::SetLinkFile(const QString& path)
 {
-    selectFile_->setToolTip(path);
-    pageHref_->setText(FileNamePart(path));
+    ShowChosenFile(selectFile_, pageHref_, path);
 }
 
 QString HyperlinkPanel::LinkFile() const
@@ -205,16 +199,7 @@ void HyperlinkPanel::SetUpdating(bool updating)
 
 void HyperlinkPanel::SelectHTMLFileClick()
 {
-    const QString folder = state_ ? state_->WorkFolder : QString();
-    QString chosen;
-    if (chooser_) {
-        chosen = chooser_(folder);
-    } else {
-        const QString filter =
-            dialogFilter_.isEmpty() ? TranslateText(QString::fromLatin1(kHtmlDialogFilter)) : dialogFilter_;
-        const std::unique_ptr<QFileDialog> dialog = MakeHtmlFileDialog(this, folder, filter);
-        chosen = RunFileDialog(*dialog);
-    }
+    const QString chosen = ChooseFile(this, state_, chooser_, dialogFilter_, kHtmlDialogFilter, MakeHtmlFileDialog);
     if (chosen.isEmpty())
         return;
     SetLinkFile(chosen);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "html/panels/file_choice.h"
 #include "html/panels/panel_parts.h"
 
 #include <QList>
@@ -32,7 +33,7 @@ public:
     enum LinkKind { HtmlFile = 0, Anchor = 1, WebPage = 2, EmailAddress = 3 };
 
     // Asks for a file starting in a folder: its full path, or empty when the user cancelled.
-    using FileChooser = std::function<QString(const QString& startFolder)>;
+    using FileChooser = html::FileChooser;
 
     explicit HyperlinkPanel(QWidget* parent = nullptr);
 

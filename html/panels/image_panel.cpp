@@ -6,6 +6,7 @@
 #include "html/dom_helpers.h"
 #include "html/engine.h"
 #include "html/image_commands.h"
+#include "html/panels/file_choice.h"
 #include "html/picture_dialog.h"
 
 #include <QAction>
@@ -24,16 +25,6 @@
 #include <memory>
 
 namespace html {
-
-namespace {
-
-// The part of a path or address after its last "/" or "\\".
-QString FileNamePart(const QString& path)
-{
-    return path.mid(std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1);
-}
-
-}  // namespace
 
 ImagePanel::ImagePanel(QWidget* parent)
     : SidePanel(QStringLiteral("ImagePanel"), QStringLiteral("Image"), QStringLiteral("TBXPageScroller1"), parent)
@@ -90,8 +81,7 @@ void ImagePanel::Bind(Engine* engine, CallState* state)
 
 void ImagePanel::SetPictureFile(const QString& path)
 {
-    selectFile_->setToolTip(path);
-    source_->setText(FileNamePart(path));
+    ShowChosenFile(selectFile_, source_, path);
 }
 
 QString ImagePanel::PictureFile() const
@@ -131,16 +121,7 @@ void ImagePanel::SetUpdating(bool updating)
 
 void ImagePanel::SelectImageFileClick()
 {
-    const QString folder = state_ ? state_->WorkFolder : QString();
-    QString chosen;
-    if (chooser_) {
-        chosen = chooser_(folder);
-    } else {
-        const QString filter =
-            dialogFilter_.isEmpty() ? TranslateText(QString::fromLatin1(kPictureDialogFilter)) : dialogFilter_;
-        const std::unique_ptr<QFileDialog> dialog = MakePictureDialog(this, folder, filter);
-        chosen = RunFileDialog(*dialog);
-    }
+    const QString chosen = ChooseFile(this, state_, chooser_, dialogFilter_, kPictureDialogFilter, MakePictureDialog);
     if (chosen.isEmpty())
         return;
     SetPictureFile(chosen);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "html/panels/file_choice.h"
 #include "html/panels/panel_parts.h"
 
 #include <QString>
@@ -25,7 +26,7 @@ class ImagePanel : public SidePanel {
 
 public:
     // Asks for a picture starting in a folder: its full path, or empty when the user cancelled.
-    using FileChooser = std::function<QString(const QString& startFolder)>;
+    using FileChooser = html::FileChooser;
 
     explicit ImagePanel(QWidget* parent = nullptr);
 

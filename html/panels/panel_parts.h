@@ -4,6 +4,8 @@
 // scrolling client area and centred apply bar, headings, labelled fields, spin edits, size units
 // and their menus.
 
+#include "common/panel_widgets.h"
+
 #include <QDockWidget>
 #include <QString>
 #include <QStringList>
@@ -28,7 +30,7 @@ namespace html {
 inline constexpr int kPanelWidth = 220;
 
 // A bold heading line of a group of fields.
-QLabel* PanelHeading(const QString& text, QWidget* parent);
+using common::PanelHeading;
 
 // A spin edit named name, limited to minimum..maximum, showing value followed by suffix
 // (" px" for a size in pixels, empty for a plain number).
@@ -69,25 +71,8 @@ UnitMenu MakeUnitMenu(const QString& name, const QStringList& entryNames, QWidge
 // it when shown, the button's check following; closing the panel unchecks the button.
 void BindPanelButton(QAction* button, QDockWidget* panel);
 
-// The row at the bottom of a panel holding its small apply bar, placed by hand so that the bar's
-// left edge is (panel width - bar width) / 2, truncated toward zero. The row keeps it there when the
-// bar's width changes (its captions are translated at run time) and when the row moves.
-class ApplyToolbarRow : public QWidget {
-public:
-    ApplyToolbarRow(QDockWidget* panel, const QString& toolbarName, QWidget* parent);
-
-    QToolBar* Toolbar() const { return toolbar_; }
-    void Centre();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
-
-private:
-    QDockWidget* panel_;
-    QToolBar* toolbar_;
-};
+// The row at the bottom of a panel holding its small apply bar, centred on the panel.
+using common::ApplyToolbarRow;
 
 // A docking panel of the editor: kPanelWidth wide, docking only at the left or right edge, its
 // fields in a scrolling client area (named clientName) and its apply bar centred at the bottom.

@@ -17,21 +17,14 @@
 namespace html {
 
 TablePropertiesPanel::TablePropertiesPanel(QWidget* parent)
-    : SidePanel(QStringLiteral("TableProperties"), QStringLiteral("Table Properties"),
+    : SizedPropertiesPanel(QStringLiteral("TableProperties"), QStringLiteral("Table Properties"),
                 QStringLiteral("TablePropertiesScroller"), parent),
       alignNames_(HorzAlignValues())
 {
     QWidget* content = Content();
 
-    AddHeading(QStringLiteral("Size"));
-    width_ = SpinEdit(QStringLiteral("TableWidthNum"), 0, 1000, 0, QStringLiteral(" px"), content);
-    widthMode_ = MakeUnitMenu(QStringLiteral("TableWidthNumMode"),
-                              {QStringLiteral("TBXItem6"), QStringLiteral("TBXItem7"), QStringLiteral("TBXItem8")}, content);
-    height_ = SpinEdit(QStringLiteral("TableHeightNum"), 0, 1000, 0, QStringLiteral(" px"), content);
-    heightMode_ = MakeUnitMenu(QStringLiteral("TableHeightNumMode"),
-                               {QStringLiteral("TBXItem3"), QStringLiteral("TBXItem4"), QStringLiteral("TBXItem5")}, content);
-    AddField(QStringLiteral("Table width:"), width_, widthMode_.button);
-    AddField(QStringLiteral("Table height:"), height_, heightMode_.button);
+    AddSizeFields(QStringLiteral("Table"), {QStringLiteral("TBXItem6"), QStringLiteral("TBXItem7"), QStringLiteral("TBXItem8")},
+                  {QStringLiteral("TBXItem3"), QStringLiteral("TBXItem4"), QStringLiteral("TBXItem5")});
 
     AddHeading(QStringLiteral("Layout"));
     align_ = DropDownList(QStringLiteral("TableAlign"),
@@ -53,8 +46,7 @@ TablePropertiesPanel::TablePropertiesPanel(QWidget* parent)
                           QStringLiteral("Update Table"));
 
     // Nothing can be changed until a table is selected.
-    for (QWidget* field : std::initializer_list<QWidget*>{width_, widthMode_.button, height_, heightMode_.button,
-                                                          border_, margin_, spacing_})
+    for (QWidget* field : SizeWidgets() + QList<QWidget*>{border_, margin_, spacing_})
         field->setEnabled(false);
     update_->setEnabled(false);
     TablePropertiesScroller()->setEnabled(false);
@@ -86,16 +78,9 @@ void TablePropertiesPanel::TBXItem3Click() { SetSizeUnit(height_, SizeUnit::Pixe
 void TablePropertiesPanel::TBXItem4Click() { SetSizeUnit(height_, SizeUnit::Percent); }
 void TablePropertiesPanel::TBXItem5Click() { SetSizeUnit(height_, SizeUnit::None); }
 
-void TablePropertiesPanel::Bind(Engine* engine, CallState* state)
-{
-    engine_ = engine;
-    state_ = state;
-}
-
 void TablePropertiesPanel::SetFieldsEnabled(bool enabled)
 {
-    for (QWidget* field : std::initializer_list<QWidget*>{width_, widthMode_.button, height_, heightMode_.button,
-                                                          align_, border_, margin_, spacing_})
+    for (QWidget* field : SizeWidgets() + QList<QWidget*>{align_, border_, margin_, spacing_})
         field->setEnabled(enabled);
     update_->setEnabled(enabled);
     TablePropertiesScroller()->setEnabled(enabled);
@@ -103,25 +88,13 @@ void TablePropertiesPanel::SetFieldsEnabled(bool enabled)
 
 QString TablePropertiesPanel::FillTable()
 {
-    if (!engine_)
-        return QString();
-    try {
-        const QVariantMap values = engine_->Call(QStringLiteral("selectedTableProperties")).toMap();
-        if (values.isEmpty()) {
-            ResetTableFields();
-            return QString();
-        }
-        ShowTableValues(values);
-        return values.value(QStringLiteral("uid")).toString();
-    } catch (const common::Error&) {
-        return QString();
-    }
+    return FillFrom(QStringLiteral("selectedTableProperties"), [this] { ResetTableFields(); },
+                    [this](const QVariantMap& values) { ShowTableValues(values); });
 }
 
 void TablePropertiesPanel::ShowTableValues(const QVariantMap& values)
 {
-    ShowSizeValue(width_, values.value(QStringLiteral("width")).toString());
-    ShowSizeValue(height_, values.value(QStringLiteral("height")).toString());
+    ShowSizeValues(values);
     align_->setCurrentIndex(AlignIndexOf(values.value(QStringLiteral("align")).toString(), alignNames_));
     // A border that is missing or no number counts as none.
     border_->setChecked(values.value(QStringLiteral("border")).toString().trimmed().toInt() != 0);
@@ -132,10 +105,7 @@ void TablePropertiesPanel::ShowTableValues(const QVariantMap& values)
 
 void TablePropertiesPanel::ResetTableFields()
 {
-    for (QSpinBox* size : {width_, height_}) {
-        SetSizeUnit(size, SizeUnit::Pixels);
-        SetFieldText(size, QStringLiteral("0 px"));
-    }
+    ResetSizeValues();
     align_->setCurrentIndex(-1);
     border_->setChecked(false);
     SetFieldText(margin_, QStringLiteral("0"));
@@ -150,16 +120,12 @@ void TablePropertiesPanel::UpdateTableBtnClick()
     // The writes in their order. An alignment that cannot be looked up ends the list there, so
     // the sizes before it are still written.
     QVariantList writes;
-    const auto write = [&writes](const QString& name, const QString& value) {
-        writes.append(QVariant(QVariantList{name, value}));
-    };
-    write(QStringLiteral("width"), SizeValueOf(width_));
-    write(QStringLiteral("height"), SizeValueOf(height_));
+    AddSizeWrites(writes);
     try {
-        write(QStringLiteral("align"), AlignValueOf(align_, alignNames_));
-        write(QStringLiteral("border"), border_->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-        write(QStringLiteral("cellpadding"), margin_->text());
-        write(QStringLiteral("cellspacing"), spacing_->text());
+        AddWrite(writes, QStringLiteral("align"), AlignValueOf(align_, alignNames_));
+        AddWrite(writes, QStringLiteral("border"), border_->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+        AddWrite(writes, QStringLiteral("cellpadding"), margin_->text());
+        AddWrite(writes, QStringLiteral("cellspacing"), spacing_->text());
     } catch (const common::Error&) {
     }
     try {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "html/panels/panel_parts.h"
+#include "html/panels/size_fields.h"
 
 #include <QStringList>
 #include <QVariantMap>
@@ -13,20 +13,16 @@ class QToolButton;
 
 namespace html {
 
-class Engine;
-struct CallState;
-
 // The "Table Properties" panel: size with units, alignment, border, cell margin and spacing of the
 // table selected as an object. Everything is disabled until a table is current.
-class TablePropertiesPanel : public SidePanel {
+class TablePropertiesPanel : public SizedPropertiesPanel {
     Q_OBJECT
 
 public:
+    // Bind gives it the engine holding the tables and the call state holding ShowBorders. The
+    // panel fills itself each time it is shown.
     explicit TablePropertiesPanel(QWidget* parent = nullptr);
 
-    // The engine holding the tables and the call state holding ShowBorders. Until bound the panel
-    // neither reads nor writes anything. The panel fills itself each time it is shown.
-    void Bind(Engine* engine, CallState* state);
     // The values written for TableAlign's items by position (default "Left", "Center", "Right").
     void SetAlignNames(const QStringList& names) { alignNames_ = names; }
 
@@ -67,13 +63,7 @@ public slots:
 private:
     void SetFieldsEnabled(bool enabled);
 
-    Engine* engine_ = nullptr;
-    CallState* state_ = nullptr;
     QStringList alignNames_;
-    QSpinBox* width_ = nullptr;
-    UnitMenu widthMode_;
-    QSpinBox* height_ = nullptr;
-    UnitMenu heightMode_;
     QComboBox* align_ = nullptr;
     QToolButton* border_ = nullptr;
     QSpinBox* margin_ = nullptr;

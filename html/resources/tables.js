@@ -59,6 +59,24 @@
         return found;
     }
 
+    // The TD cells among cellsAtColumn's; header cells are never changed.
+    function dataCellsAtColumn(table, k) {
+        return cellsAtColumn(table, k).filter((found) => found.cell.tagName === 'TD');
+    }
+
+    // The column (1 = first) of a cell in its row: the last one it covers, or its first when first
+    // is set.
+    function columnOf(cell, first) {
+        return earlierCells(cell).reduce((sum, c) => sum + span(c), first ? 1 : span(cell));
+    }
+
+    // The cell around the caret and its table; null when the caret is in no cell.
+    function caretCellAndTable() {
+        const cell = parentElement('td');
+        const table = parentElement('table');
+        return cell && table ? { cell: cell, table: table } : null;
+    }
+
     function newCell(show) {
         const cell = document.createElement('td');
         cell.innerHTML = '&nbsp;';
@@ -126,14 +144,12 @@
         // A new column right of the caret cell: k is the last column the caret cell covers. A cell
         // reaching across the right edge of column k grows instead.
         insertColumn: function (show) {
-            const cell = parentElement('td');
-            const table = parentElement('table');
-            if (!cell || !table)
+            const at = caretCellAndTable();
+            if (!at)
                 return false;
-            const k = earlierCells(cell).reduce((sum, c) => sum + span(c), span(cell));
-            for (const found of cellsAtColumn(table, k)) {
-                if (found.cell.tagName !== 'TD')
-                    continue;
+            const { cell, table } = at;
+            const k = columnOf(cell, false);
+            for (const found of dataCellsAtColumn(table, k)) {
                 if (span(found.cell) > 1 && found.total !== k)
                     found.cell.colSpan = span(found.cell) + 1;
                 else
@@ -145,14 +161,12 @@
         // Takes out the last column the caret cell covers: a cell spanning it shrinks, a single
         // cell goes. Rows left without cells go, and the table when no row is left.
         deleteColumn: function () {
-            const cell = parentElement('td');
-            const table = parentElement('table');
-            if (!cell || !table)
+            const at = caretCellAndTable();
+            if (!at)
                 return false;
-            const k = earlierCells(cell).reduce((sum, c) => sum + span(c), span(cell));
-            for (const found of cellsAtColumn(table, k)) {
-                if (found.cell.tagName !== 'TD')
-                    continue;
+            const { cell, table } = at;
+            const k = columnOf(cell, false);
+            for (const found of dataCellsAtColumn(table, k)) {
                 if (span(found.cell) > 1)
                     found.cell.colSpan = span(found.cell) - 1;
                 else
@@ -174,11 +188,10 @@
 
         // One new cell right of the caret cell; the other rows stay as they are.
         insertCell: function (show) {
-            const cell = parentElement('td');
-            const table = parentElement('table');
-            if (!cell || !table)
+            const at = caretCellAndTable();
+            if (!at)
                 return false;
-            cell.insertAdjacentElement('afterend', newCell(show));
+            at.cell.insertAdjacentElement('afterend', newCell(show));
             return finish();
         },
 
@@ -213,16 +226,16 @@
         // A new cell beside the caret cell; in every other row the cell at the caret cell's first
         // column widens by one, so the rows stay aligned.
         splitCell: function (show) {
-            const cell = parentElement('td');
-            const table = parentElement('table');
-            if (!cell || !table)
+            const at = caretCellAndTable();
+            if (!at)
                 return false;
+            const { cell, table } = at;
             const caretId = engine.uniqueId(cell);
-            const k = earlierCells(cell).reduce((sum, c) => sum + span(c), 1);
-            for (const found of cellsAtColumn(table, k)) {
+            const k = columnOf(cell, true);
+            for (const found of dataCellsAtColumn(table, k)) {
                 if (engine.uniqueId(found.cell) === caretId)
                     found.cell.insertAdjacentElement('afterend', newCell(show));
-                else if (found.cell.tagName === 'TD')
+                else
                     found.cell.colSpan = span(found.cell) + 1;
             }
             return finish();

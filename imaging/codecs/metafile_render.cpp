@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace imaging::metafile {
 namespace {
@@ -189,6 +190,25 @@ Region SubtractRegions(const Region& a, const Region& b)
         current = std::move(next);
     }
     return current;
+}
+
+// current combined with region by a clip mode: 1 keeps what lies in both, 2 what lies in either,
+// 3 what lies in one but not the other, 4 what of current lies outside region. Other modes have
+// no answer here.
+static std::optional<Region> CombineRegions(const Region& current, const Region& region, int mode)
+{
+    switch (mode) {
+    case 1: return IntersectRegions(current, region);
+    case 2:
+    case 3: {
+        Region sum = mode == 2 ? current : SubtractRegions(current, region);
+        const Region extra = SubtractRegions(region, current);
+        sum.insert(sum.end(), extra.begin(), extra.end());
+        return sum;
+    }
+    case 4: return SubtractRegions(current, region);
+    default: return std::nullopt;
+    }
 }
 
 // --- Bitmaps ---
@@ -957,26 +977,10 @@ void Device::SelectClipRegion(const std::vector<PixelRect>* rects, int mode, boo
             break;
     }
     const Region current = state_.clip ? *state_.clip : whole;
-    switch (mode) {
-    case 1: SetClip(IntersectRegions(current, disjoint)); break;
-    case 2: {
-        Region sum = current;
-        const Region extra = SubtractRegions(disjoint, current);
-        sum.insert(sum.end(), extra.begin(), extra.end());
-        SetClip(std::move(sum));
-        break;
-    }
-    case 3: {
-        Region sum = SubtractRegions(current, disjoint);
-        const Region extra = SubtractRegions(disjoint, current);
-        sum.insert(sum.end(), extra.begin(), extra.end());
-        SetClip(std::move(sum));
-        break;
-    }
-    case 4: SetClip(SubtractRegions(current, disjoint)); break;
-    case 5: SetClip(IntersectRegions(whole, disjoint)); break;
-    default: break;
-    }
+    if (mode == 5)
+        SetClip(IntersectRegions(whole, disjoint));
+    else if (std::optional<Region> combined = CombineRegions(current, disjoint, mode))
+        SetClip(std::move(*combined));
 }
 
 void Device::OffsetClipRegion(double dx, double dy)
@@ -993,23 +997,24 @@ void Device::OffsetClipRegion(double dx, double dy)
     SetClip(IntersectRegions(moved, {{0, 0, picture_.Width(), picture_.Height()}}));
 }
 
-void Device::FillRegion(const std::vector<PixelRect>& rects, const Brush& brush, bool deviceUnits)
+void Device::PaintRegion(const std::vector<PixelRect>& rects, const Brush& brush, int rop2, bool deviceUnits)
 {
     for (const PixelRect& r : rects) {
         const PixelRect p = deviceUnits ? DeviceRect(r) : MapRect(r.left, r.top, r.right, r.bottom);
         for (int y = std::max(p.top, 0); y < std::min(p.bottom, picture_.Height()); ++y)
-            Span(y, p.left, p.right, brush, 13);
+            Span(y, p.left, p.right, brush, rop2);
     }
+}
+
+void Device::FillRegion(const std::vector<PixelRect>& rects, const Brush& brush, bool deviceUnits)
+{
+    PaintRegion(rects, brush, 13, deviceUnits);
 }
 
 void Device::InvertRegion(const std::vector<PixelRect>& rects, bool deviceUnits)
 {
     const Brush black{BrushStyle::Solid, MakePixel(0, 0, 0), 0, nullptr};
-    for (const PixelRect& r : rects) {
-        const PixelRect p = deviceUnits ? DeviceRect(r) : MapRect(r.left, r.top, r.right, r.bottom);
-        for (int y = std::max(p.top, 0); y < std::min(p.bottom, picture_.Height()); ++y)
-            Span(y, p.left, p.right, black, 6);  // R2_NOT
-    }
+    PaintRegion(rects, black, 6, deviceUnits);  // R2_NOT
 }
 
 // --- paths ---
@@ -1080,26 +1085,10 @@ void Device::SelectClipPath(int mode)
     // The spans are already in picture pixels.
     const Region whole{{0, 0, picture_.Width(), picture_.Height()}};
     const Region current = state_.clip ? *state_.clip : whole;
-    switch (mode) {
-    case 1: SetClip(IntersectRegions(current, spans)); break;
-    case 2: {
-        Region sum = current;
-        const Region extra = SubtractRegions(spans, current);
-        sum.insert(sum.end(), extra.begin(), extra.end());
-        SetClip(std::move(sum));
-        break;
-    }
-    case 3: {
-        Region sum = SubtractRegions(current, spans);
-        const Region extra = SubtractRegions(spans, current);
-        sum.insert(sum.end(), extra.begin(), extra.end());
-        SetClip(std::move(sum));
-        break;
-    }
-    case 4: SetClip(SubtractRegions(current, spans)); break;
-    case 5: SetClip(std::move(spans)); break;
-    default: break;
-    }
+    if (mode == 5)
+        SetClip(std::move(spans));
+    else if (std::optional<Region> combined = CombineRegions(current, spans, mode))
+        SetClip(std::move(*combined));
 }
 
 // --- rasteriser ---

@@ -257,6 +257,8 @@ private:
     void StrokeFigure(const Figure& points, bool closed);
     void ThinLine(Point from, Point to, int& dashPosition);
     void Span(int y, int x0, int x1, const Brush& brush, int rop2);
+    // Spans every rectangle of rects (logical units, or device units when deviceUnits) with brush.
+    void PaintRegion(const std::vector<PixelRect>& rects, const Brush& brush, int rop2, bool deviceUnits);
     void Plot(int x, int y, Pixel color, int rop2);
     bool Paint(const Brush& brush, int x, int y, Pixel& color) const;
     void Blend(int x, int y, Pixel color, double coverage);

@@ -8,11 +8,9 @@
 #include <QColorDialog>
 #include <QEvent>
 #include <QGridLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPixmap>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QToolBar>
@@ -41,88 +39,22 @@ std::optional<QColor> AskColor(const QColor& initial, QWidget* parent)
     const auto& custom = AddBorderPanel::CustomColors();
     for (int i = 0; i < int(custom.size()); ++i)
         QColorDialog::setCustomColor(i, QColor::fromRgb(custom[std::size_t(i)]));
-    QColorDialog dialog(initial.isValid() ? initial : QColor(Qt::white), parent);
-    dialog.setOption(QColorDialog::DontUseNativeDialog);
-    if (dialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    return dialog.selectedColor();
+    return common::ExecColorDialog(initial.isValid() ? initial : QColor(Qt::white), parent);
 }
 
 }  // namespace
 
 // ---- ColorPalette ----
 
-const std::array<QRgb, 40>& ColorPalette::StandardColors()
-{
-    // Five rows of eight: dark shades, full shades, bright shades, light shades, pale shades,
-    // each row ending in a grey.
-    static const std::array<QRgb, 40> colors{
-        0xFF000000, 0xFF993300, 0xFF333300, 0xFF003300, 0xFF003366, 0xFF000080, 0xFF333399, 0xFF333333,
-        0xFF800000, 0xFFFF6600, 0xFF808000, 0xFF008000, 0xFF008080, 0xFF0000FF, 0xFF666699, 0xFF808080,
-        0xFFFF0000, 0xFFFF9900, 0xFF99CC00, 0xFF339966, 0xFF33CCCC, 0xFF3366FF, 0xFF800080, 0xFF969696,
-        0xFFFF00FF, 0xFFFFCC00, 0xFFFFFF00, 0xFF00FF00, 0xFF00FFFF, 0xFF00CCFF, 0xFF993366, 0xFFC0C0C0,
-        0xFFFF99CC, 0xFFFFCC99, 0xFFFFFF99, 0xFFCCFFCC, 0xFFCCFFFF, 0xFF99CCFF, 0xFFCC99FF, 0xFFFFFFFF,
-    };
-    return colors;
-}
-
-ColorPalette::ColorPalette(QWidget* parent) : QWidget(parent)
+ColorPalette::ColorPalette(QWidget* parent) : common::ColorGrid(false, parent)
 {
     setObjectName(QStringLiteral("TBXColorPalette1"));
-    setMouseTracking(true);
 }
 
-void ColorPalette::SetColor(const QColor& color)
+void ColorPalette::CellClicked(const QColor& color)
 {
-    color_ = color;
-    update();
-}
-
-QRect ColorPalette::CellRect(int index) const
-{
-    return QRect(2 + (index % kColumns) * kCell, 2 + (index / kColumns) * kCell, kCell, kCell);
-}
-
-int ColorPalette::CellAt(QPoint point) const
-{
-    const int count = int(StandardColors().size());
-    for (int i = 0; i < count; ++i)
-        if (CellRect(i).contains(point))
-            return i;
-    return -1;
-}
-
-QSize ColorPalette::sizeHint() const
-{
-    const int rows = int(StandardColors().size()) / kColumns;
-    return QSize(4 + kColumns * kCell, 4 + rows * kCell);
-}
-
-void ColorPalette::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    const auto& colors = StandardColors();
-    for (int i = 0; i < int(colors.size()); ++i) {
-        const QRect cell = CellRect(i);
-        const QRgb rgb = colors[std::size_t(i)];
-        if (color_.isValid() && color_.rgb() == rgb) {
-            painter.setPen(palette().color(QPalette::Highlight));
-            painter.drawRect(cell.adjusted(0, 0, -1, -1));
-        }
-        const QRect swatch = cell.adjusted(2, 2, -2, -2);
-        painter.fillRect(swatch, QColor::fromRgb(rgb));
-        painter.setPen(QColor(128, 128, 128));
-        painter.drawRect(swatch.adjusted(0, 0, -1, -1));
-    }
-}
-
-void ColorPalette::mouseReleaseEvent(QMouseEvent* event)
-{
-    const int cell = CellAt(event->position().toPoint());
-    if (cell < 0)
-        return;
-    SetColor(QColor::fromRgb(StandardColors()[std::size_t(cell)]));
-    emit ColorPicked(color_);
+    SetColor(color);
+    emit ColorPicked(color);
 }
 
 // ---- AddBorderPanel ----
@@ -253,15 +185,7 @@ void AddBorderPanel::TBXSubmenuItem3Select() { SetBorderColor(palette_->Color())
 
 void AddBorderPanel::TBXSubmenuItem3DrawImage()
 {
-    QPixmap swatch(kSwatchSize);
-    swatch.fill(Qt::transparent);
-    QPainter painter(&swatch);
-    if (borderColor_.isValid())
-        painter.fillRect(swatch.rect(), borderColor_);
-    painter.setPen(QColor::fromRgb(kSwatchFrame));
-    painter.drawRect(swatch.rect().adjusted(0, 0, -1, -1));
-    painter.end();
-    colorButton_->setIcon(QIcon(swatch));
+    colorButton_->setIcon(QIcon(common::ColorSwatch(kSwatchSize, borderColor_, QColor::fromRgb(kSwatchFrame))));
 }
 
 void AddBorderPanel::TBXItem3Click()

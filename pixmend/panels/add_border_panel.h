@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/panel_widgets.h"
 #include "imaging/image.h"
 
 #include <QColor>
@@ -19,37 +20,23 @@ class QToolButton;
 
 namespace pixmend {
 
-class ApplyToolbarRow;
+using common::ApplyToolbarRow;
 
 // A grid of the standard colours, eight to a row. Clicking a cell makes its colour the palette's
 // colour. The palette starts with no colour chosen (an invalid QColor).
-class ColorPalette : public QWidget {
+class ColorPalette : public common::ColorGrid {
     Q_OBJECT
 
 public:
-    static constexpr int kColumns = 8;
-    static constexpr int kCell = 18;  // pixels per cell, the swatch and its margin
-    static const std::array<QRgb, 40>& StandardColors();
-
     explicit ColorPalette(QWidget* parent = nullptr);
 
-    QColor Color() const { return color_; }
-    void SetColor(const QColor& color);
-    // The cell at a point, or -1.
-    int CellAt(QPoint point) const;
-    QRect CellRect(int index) const;
-
-    QSize sizeHint() const override;
+    void SetColor(const QColor& color) { ShowColor(color); }
 
 signals:
     void ColorPicked(const QColor& color);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-private:
-    QColor color_;
+    void CellClicked(const QColor& color) override;
 };
 
 // The four border widths, in pixels.
@@ -68,7 +55,7 @@ class AddBorderPanel : public QDockWidget {
 
 public:
     // The colour dialog's preselected colour in, the chosen one out (nothing when cancelled).
-    using ColorChooser = std::function<std::optional<QColor>(const QColor& initial, QWidget* parent)>;
+    using ColorChooser = common::ColorChooser;
 
     static constexpr QRgb kSwatchFrame = 0xFFA28D68;  // RGB(162, 141, 104)
     static constexpr QSize kSwatchSize{16, 16};

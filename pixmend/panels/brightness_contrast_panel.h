@@ -9,9 +9,13 @@ class QToolBar;
 class QToolButton;
 class QWidget;
 
+namespace common {
+class ApplyToolbarRow;
+}  // namespace common
+
 namespace pixmend {
 
-class ApplyToolbarRow;
+using common::ApplyToolbarRow;
 
 // The Brightness/Contrast panel: two gauges, the 150 x 150 frame that holds the preview view with
 // its two zoom buttons, and the Reset/Apply toolbar. The panel owns the controls and reports what

@@ -9,9 +9,13 @@ class QComboBox;
 class QSpinBox;
 class QToolBar;
 
+namespace common {
+class ApplyToolbarRow;
+}  // namespace common
+
 namespace pixmend {
 
-class ApplyToolbarRow;
+using common::ApplyToolbarRow;
 
 // The Resize Image panel: the new width and height (linked by the aspect ratio when asked), the
 // resampler and the Apply toolbar. The window gives the panel the document's size whenever the

@@ -6,9 +6,13 @@ class QAction;
 class QSpinBox;
 class QToolBar;
 
+namespace common {
+class ApplyToolbarRow;
+}  // namespace common
+
 namespace pixmend {
 
-class ApplyToolbarRow;
+using common::ApplyToolbarRow;
 
 // A selection's place as the edits show it: whole pixels, the width and height possibly 0 or
 // negative when typed so.

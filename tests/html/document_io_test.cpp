@@ -76,18 +76,11 @@ private:
     int answered_ = 0;
 };
 
-class DocumentIoTest : public html_test::EngineFixture {
+class DocumentIoTest : public html_test::WorkFolderFixture {
 protected:
     void SetUp() override
     {
-        EngineFixture::SetUp();
-        ASSERT_TRUE(root_.isValid());
-        work_ = root_.path() + "/work/";
-        other_ = root_.path() + "/other place/";
-        ASSERT_TRUE(QDir().mkpath(work_));
-        ASSERT_TRUE(QDir().mkpath(other_));
-        state_.WorkFolder = work_;
-        state_.DocumentPath = work_ + "doc.html";
+        WorkFolderFixture::SetUp();
         state_.ShowBorders = true;
     }
 
@@ -99,11 +92,6 @@ protected:
         EXPECT_TRUE(html::SaveDocument(*engine_, state_));
         return ReadAll(state_.DocumentPath);
     }
-
-    QTemporaryDir root_;
-    QString work_;
-    QString other_;
-    html::CallState state_;
 };
 
 TEST_F(DocumentIoTest, AFragmentIsSavedAsNormalisedMarkupEndingInCrLf)

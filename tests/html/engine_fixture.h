@@ -3,11 +3,15 @@
 // A real QWebEngineView (offscreen) showing the editing page, for the engine, DOM helper and
 // load/save tests.
 
+#include "html/call_state.h"
 #include "html/engine.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWebEngineView>
 
@@ -60,6 +64,51 @@ protected:
 
     QWebEngineView view_;
     std::unique_ptr<html::Engine> engine_;
+};
+
+// The engine with a call state whose document lives in a work folder of its own, beside a second
+// folder ("other place", with a space) that stands for files elsewhere on the disk.
+class WorkFolderFixture : public EngineFixture {
+protected:
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        ASSERT_TRUE(root_.isValid());
+        work_ = root_.path() + "/work/";
+        other_ = root_.path() + "/other place/";
+        ASSERT_TRUE(QDir().mkpath(work_));
+        ASSERT_TRUE(QDir().mkpath(other_));
+        state_.WorkFolder = work_;
+        state_.DocumentPath = work_ + "doc.html";
+    }
+
+    QTemporaryDir root_;
+    QString work_;
+    QString other_;
+    html::CallState state_;
+};
+
+// The engine with a panel that picks files (pictures, linked pages) through a chooser the test
+// answers: the chosen path is answer_, and each folder the chooser was opened in is kept.
+template <class Panel>
+class FileChooserPanelFixture : public EngineFixture {
+protected:
+    void SetUp() override
+    {
+        EngineFixture::SetUp();
+        state_.WorkFolder = work_.Path();
+        panel_.Bind(engine_.get(), &state_);
+        panel_.SetFileChooser([this](const QString& start) {
+            startFolders_.append(start);
+            return answer_;
+        });
+    }
+
+    testing_support::TempFolder work_;
+    html::CallState state_;
+    Panel panel_;
+    QString answer_;
+    QStringList startFolders_;
 };
 
 }  // namespace html_test

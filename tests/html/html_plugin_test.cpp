@@ -1,6 +1,7 @@
 // The html plug-in in a host that is not a Qt program: editor-host on a virtual X display, the
 // editor window worked by synthetic keyboard input as a person would.
 
+#include "support/hosted_editor_test.h"
 #include "support/qt_printers.h"
 #include "support/test_files.h"
 
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QThread>
 
 using testing_support::ReadBytes;
@@ -19,89 +19,16 @@ using testing_support::WriteBytes;
 
 namespace {
 
-// A virtual X display for the duration of a test.
-class VirtualDisplay {
-public:
-    VirtualDisplay()
-    {
-        server_.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-        if (server_.waitForStarted(5000) && server_.waitForReadyRead(10000))
-            display_ = ":" + QString::fromLatin1(server_.readLine()).trimmed();
-    }
-    ~VirtualDisplay()
-    {
-        server_.terminate();
-        server_.waitForFinished(5000);
-    }
-    QString Name() const { return display_; }
-
-    QProcessEnvironment Environment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        env.insert(QStringLiteral("DISPLAY"), display_);
-        env.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--disable-gpu"));
-        return env;
-    }
-
-    // Runs xdotool on this display; its output, trimmed.
-    QString Tool(const QStringList& arguments) const
-    {
-        QProcess tool;
-        tool.setProcessEnvironment(Environment());
-        tool.start(QStringLiteral("xdotool"), arguments);
-        tool.waitForFinished(60000);
-        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-    }
-
-    // Waits for a visible window with exactly this title; its id, or empty.
-    QString WaitForWindow(const QString& title) const
-    {
-        return Tool({"search", "--sync", "--onlyvisible", "--name", "^" + QRegularExpression::escape(title) + "$"})
-            .section(u'\n', 0, 0);
-    }
-
-    void Keys(const QString& window, const QStringList& keys) const
-    {
-        Tool(QStringList{"windowfocus", "--sync", window, "key", "--delay", "80"} + keys);
-    }
-
-    void Type(const QString& text) const { Tool({"type", "--delay", "60", text}); }
-
-private:
-    QProcess server_;
-    QString display_;
-};
-
 const QString kCaption = QStringLiteral("Palisade 2 Text Editor");
 
-class HtmlPluginTest : public ::testing::Test {
+class HtmlPluginTest : public testing_support::HostedEditorTest {
 protected:
-    void SetUp() override
+    // The page engine is slow to start and to take keys on a virtual display.
+    HtmlPluginTest()
+        : HostedEditorTest({EDITOR_HOST, HTML_PLUGIN, QStringLiteral("html.so"), 60000},
+                           {.toolTimeoutMs = 60000, .keyDelayMs = 80, .typeDelayMs = 60})
     {
-        if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty())
-            GTEST_SKIP() << "needs Xvfb and xdotool";
-        ASSERT_FALSE(display_.Name().isEmpty()) << "Xvfb did not start";
-        // The host and the plug-in in a folder of their own, so this test's catalogue and settings
-        // are its own.
-        ASSERT_TRUE(QFile::copy(EDITOR_HOST, hostFolder_.File("editor-host")));
-        ASSERT_TRUE(QFile::copy(HTML_PLUGIN, hostFolder_.File("html.so")));
-        QFile::setPermissions(hostFolder_.File("editor-host"), QFile::permissions(EDITOR_HOST));
-    }
-
-    void StartHost(const QStringList& arguments)
-    {
-        host_.setProcessEnvironment(display_.Environment());
-        host_.start(hostFolder_.File("editor-host"), arguments);
-        ASSERT_TRUE(host_.waitForStarted(5000));
-    }
-
-    QStringList FinishHost()
-    {
-        EXPECT_TRUE(host_.waitForFinished(60000));
-        EXPECT_EQ(host_.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(host_.exitCode(), 0) << host_.readAllStandardError().toStdString();
-        return QString::fromLocal8Bit(host_.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        display_.SetVariable(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), QStringLiteral("--disable-gpu"));
     }
 
     // Gives the editing page time to load and the keyboard focus to the editing div.
@@ -112,11 +39,6 @@ protected:
         display_.Tool({"mousemove", "--window", window, "400", "300", "click", "1"});
         QThread::msleep(300);
     }
-
-    VirtualDisplay display_;
-    TempFolder hostFolder_;
-    TempFolder work_;
-    QProcess host_;
 };
 
 TEST_F(HtmlPluginTest, APersonTypesSavesAndLeavesWithSaveAndExit)

@@ -25,19 +25,8 @@
 
 namespace {
 
-class ImagesTest : public html_test::EngineFixture {
+class ImagesTest : public html_test::FileChooserPanelFixture<html::ImagePanel> {
 protected:
-    void SetUp() override
-    {
-        EngineFixture::SetUp();
-        state_.WorkFolder = work_.Path();
-        panel_.Bind(engine_.get(), &state_);
-        panel_.SetFileChooser([this](const QString& start) {
-            startFolders_.append(start);
-            return answer_;
-        });
-    }
-
     // A small real picture in the pictures folder.
     QString Picture(const QString& name)
     {
@@ -61,12 +50,7 @@ protected:
 
     int Count(const QString& selector) { return Call("elementsBySelector", {selector}).toList().size(); }
 
-    testing_support::TempFolder work_;
     testing_support::TempFolder pictures_;
-    html::CallState state_;
-    html::ImagePanel panel_;
-    QString answer_;
-    QStringList startFolders_;
 };
 
 struct InsertCase {

@@ -22,19 +22,8 @@
 
 namespace {
 
-class LinksTest : public html_test::EngineFixture {
+class LinksTest : public html_test::FileChooserPanelFixture<html::HyperlinkPanel> {
 protected:
-    void SetUp() override
-    {
-        EngineFixture::SetUp();
-        state_.WorkFolder = work_.Path();
-        panel_.Bind(engine_.get(), &state_);
-        panel_.SetFileChooser([this](const QString& start) {
-            startFolders_.append(start);
-            return answer_;
-        });
-    }
-
     // The raw href of every link of the document, in order.
     QStringList Hrefs()
     {
@@ -44,12 +33,7 @@ protected:
         return hrefs;
     }
 
-    testing_support::TempFolder work_;
     testing_support::TempFolder pages_;
-    html::CallState state_;
-    html::HyperlinkPanel panel_;
-    QString answer_;
-    QStringList startFolders_;
 };
 
 // ---- the href rules ----

@@ -38,18 +38,11 @@
 
 namespace {
 
-class StateSyncTest : public html_test::EngineFixture {
+class StateSyncTest : public html_test::WorkFolderFixture {
 protected:
     void SetUp() override
     {
-        EngineFixture::SetUp();
-        ASSERT_TRUE(root_.isValid());
-        work_ = root_.path() + "/work/";
-        other_ = root_.path() + "/other place/";
-        ASSERT_TRUE(QDir().mkpath(work_));
-        ASSERT_TRUE(QDir().mkpath(other_));
-        state_.WorkFolder = work_;
-        state_.DocumentPath = work_ + "doc.html";
+        WorkFolderFixture::SetUp();
         html::SetBaseFolder(*engine_, work_);
         formatting_.FillFontNames();
         html::StateControls controls;
@@ -72,10 +65,6 @@ protected:
     // The text a spin edit shows, as the user sees it.
     static QString FieldText(const QSpinBox* field) { return field->findChild<QLineEdit*>()->text(); }
 
-    QTemporaryDir root_;
-    QString work_;
-    QString other_;
-    html::CallState state_;
     html::FormattingToolbar formatting_;
     html::TablePropertiesPanel table_;
     html::ImagePanel image_;

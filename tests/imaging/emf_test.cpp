@@ -17,8 +17,9 @@ using imaging::Bytes;
 using imaging::Image;
 using imaging::MakePixel;
 using imaging::Pixel;
+using testing_support::CountPixels;
 using testing_support::EmfWriter;
-using testing_support::PixelText;
+using testing_support::ExpectPixels;
 using testing_support::ReadError;
 
 const char* const kFailure = "Enhanced metafile is not valid";
@@ -45,27 +46,6 @@ EmfWriter& Fill(EmfWriter& w, Pixel color)
     Brush(w, 1, color);
     Select(w, 1);
     return NullPen(w);
-}
-
-struct Sample {
-    int x, y;
-    Pixel expected;
-};
-
-void ExpectPixels(const Image& image, std::initializer_list<Sample> samples)
-{
-    for (const Sample& s : samples) {
-        ASSERT_TRUE(s.x < image.Width() && s.y < image.Height()) << s.x << "," << s.y;
-        EXPECT_EQ(PixelText(s.expected), PixelText(image.At(s.x, s.y))) << "at " << s.x << "," << s.y;
-    }
-}
-
-int CountPixels(const Image& image, Pixel p)
-{
-    int n = 0;
-    for (Pixel q : image.Pixels())
-        n += q == p;
-    return n;
 }
 
 // --- size ---

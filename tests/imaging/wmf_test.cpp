@@ -16,6 +16,8 @@ using imaging::Bytes;
 using imaging::Image;
 using imaging::MakePixel;
 using imaging::Pixel;
+using testing_support::CountPixels;
+using testing_support::ExpectPixels;
 using testing_support::PixelText;
 using testing_support::ReadError;
 using testing_support::WmfWriter;
@@ -43,30 +45,6 @@ WmfWriter& Pen(WmfWriter& w, Pixel color, int width = 1, int style = 0)
 WmfWriter& Select(WmfWriter& w, int index) { return w.Record(0x012D, {index}); }
 WmfWriter& Rectangle(WmfWriter& w, int l, int t, int r, int b) { return w.Record(0x041B, {b, r, t, l}); }
 WmfWriter& NullPen(WmfWriter& w) { return Pen(w, kBlack, 0, 5); }
-
-struct Sample {
-    int x, y;
-    Pixel expected;
-};
-
-void ExpectPixels(const Image& image, std::initializer_list<Sample> samples)
-{
-    for (const Sample& s : samples) {
-        ASSERT_TRUE(s.x < image.Width() && s.y < image.Height()) << s.x << "," << s.y;
-        EXPECT_EQ(PixelText(s.expected), PixelText(image.At(s.x, s.y))) << "at " << s.x << "," << s.y;
-    }
-}
-
-int CountPixels(const Image& image, Pixel p, int x0 = 0, int y0 = 0, int x1 = -1, int y1 = -1)
-{
-    if (x1 < 0) x1 = image.Width();
-    if (y1 < 0) y1 = image.Height();
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x)
-            n += image.At(x, y) == p;
-    return n;
-}
 
 // --- size ---
 

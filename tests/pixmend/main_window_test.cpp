@@ -11,6 +11,7 @@
 #include "support/message_box_answers.h"
 #include "support/qt_printers.h"
 #include "support/test_files.h"
+#include "support/window_controls.h"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +38,10 @@
 using imaging::Image;
 using pixmend::TForm1;
 using testing_support::AnswerNextMessageBox;
+using testing_support::Find;
 using testing_support::ImagesEqual;
 using testing_support::OnNextModal;
+using testing_support::Press;
 using testing_support::ReadBytes;
 using testing_support::TempFolder;
 using testing_support::WriteBytes;
@@ -65,28 +68,6 @@ protected:
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         return window;
-    }
-
-    template <typename T = QAction>
-    static T* Find(TForm1& window, const char* name)
-    {
-        T* found = window.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
-
-    // Presses a toolbar button the way a person does.
-    static void Press(TForm1& window, const char* name)
-    {
-        QAction* action = Find(window, name);
-        for (QToolBar* toolbar : window.findChildren<QToolBar*>()) {
-            if (QWidget* button = toolbar->widgetForAction(action)) {
-                EXPECT_TRUE(button->isVisible()) << name;
-                QTest::mouseClick(button, Qt::LeftButton);
-                return;
-            }
-        }
-        action->trigger();
     }
 
     // Keys reach a window's shortcuts once it is the active window again, as after a dialog.

@@ -9,6 +9,7 @@
 #include "support/image_compare.h"
 #include "support/qt_printers.h"
 #include "support/test_files.h"
+#include "support/window_controls.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,9 @@ using pixmend::Placement;
 using pixmend::SelectionBand;
 using pixmend::SelectionLocation;
 using pixmend::TForm1;
+using testing_support::Find;
 using testing_support::ImagesEqual;
+using testing_support::Press;
 using testing_support::TempFolder;
 
 namespace {
@@ -323,28 +326,6 @@ protected:
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         return window;
-    }
-
-    template <typename T = QAction>
-    static T* Find(TForm1& window, const char* name)
-    {
-        T* found = window.findChild<T*>(QString::fromLatin1(name));
-        EXPECT_NE(found, nullptr) << name;
-        return found;
-    }
-
-    // Presses a toolbar button the way a person does.
-    static void Press(TForm1& window, const char* name)
-    {
-        QAction* action = Find(window, name);
-        for (QToolBar* toolbar : window.findChildren<QToolBar*>()) {
-            if (QWidget* button = toolbar->widgetForAction(action)) {
-                EXPECT_TRUE(button->isVisible()) << name;
-                QTest::mouseClick(button, Qt::LeftButton);
-                return;
-            }
-        }
-        action->trigger();
     }
 
     static void Type(QSpinBox* edit, int value)

@@ -57,4 +57,25 @@ imaging::Image PatternImage(int width, int height, unsigned seed)
     return image;
 }
 
+void ExpectPixels(const imaging::Image& image, std::initializer_list<PixelSample> samples)
+{
+    for (const PixelSample& s : samples) {
+        ASSERT_TRUE(s.x < image.Width() && s.y < image.Height()) << s.x << "," << s.y;
+        EXPECT_EQ(PixelText(s.expected), PixelText(image.At(s.x, s.y))) << "at " << s.x << "," << s.y;
+    }
+}
+
+int CountPixels(const imaging::Image& image, imaging::Pixel p, int x0, int y0, int x1, int y1)
+{
+    if (x1 < 0)
+        x1 = image.Width();
+    if (y1 < 0)
+        y1 = image.Height();
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            n += image.At(x, y) == p;
+    return n;
+}
+
 }  // namespace testing_support

@@ -20,4 +20,16 @@ imaging::Image PatternImage(int width, int height, unsigned seed = 1);
 
 std::string PixelText(imaging::Pixel p);
 
+// A point of a picture and the colour expected there.
+struct PixelSample {
+    int x, y;
+    imaging::Pixel expected;
+};
+
+// Checks the colour at each sample; a sample outside the picture fails the test.
+void ExpectPixels(const imaging::Image& image, std::initializer_list<PixelSample> samples);
+
+// How many pixels of [x0, x1) x [y0, y1) are exactly p; x1 or y1 below 0 reaches the picture's edge.
+int CountPixels(const imaging::Image& image, imaging::Pixel p, int x0 = 0, int y0 = 0, int x1 = -1, int y1 = -1);
+
 }  // namespace testing_support

@@ -2,6 +2,7 @@
 // the window worked by synthetic keyboard input as a person would.
 
 #include "common/file_tokens.h"
+#include "support/hosted_editor_test.h"
 #include "support/qt_printers.h"
 #include "support/test_files.h"
 
@@ -11,99 +12,15 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 
 using testing_support::ReadBytes;
-using testing_support::TempFolder;
 using testing_support::WriteBytes;
 
 namespace {
 
-// A virtual X display for the duration of a test.
-class VirtualDisplay {
-public:
-    VirtualDisplay()
-    {
-        server_.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1024x768x24", "-nolisten", "tcp"});
-        if (server_.waitForStarted(5000) && server_.waitForReadyRead(10000))
-            display_ = ":" + QString::fromLatin1(server_.readLine()).trimmed();
-    }
-    ~VirtualDisplay()
-    {
-        server_.terminate();
-        server_.waitForFinished(5000);
-    }
-    QString Name() const { return display_; }
-
-    QProcessEnvironment Environment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        env.insert(QStringLiteral("DISPLAY"), display_);
-        return env;
-    }
-
-    // Runs xdotool on this display; its output, trimmed.
-    QString Tool(const QStringList& arguments) const
-    {
-        QProcess tool;
-        tool.setProcessEnvironment(Environment());
-        tool.start(QStringLiteral("xdotool"), arguments);
-        tool.waitForFinished(15000);
-        return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
-    }
-
-    // Waits for a visible window with exactly this title; its id, or empty.
-    QString WaitForWindow(const QString& title) const
-    {
-        return Tool({"search", "--sync", "--onlyvisible", "--name", "^" + QRegularExpression::escape(title) + "$"})
-            .section(u'\n', 0, 0);
-    }
-
-    void Keys(const QString& window, const QStringList& keys) const
-    {
-        Tool(QStringList{"windowfocus", "--sync", window, "key", "--delay", "60"} + keys);
-    }
-
-    void Type(const QString& text) const { Tool({"type", "--delay", "40", text}); }
-
-private:
-    QProcess server_;
-    QString display_;
-};
-
-class EditorHostTest : public ::testing::Test {
+class EditorHostTest : public testing_support::HostedEditorTest {
 protected:
-    void SetUp() override
-    {
-        if (QStandardPaths::findExecutable("Xvfb").isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty())
-            GTEST_SKIP() << "needs Xvfb and xdotool";
-        ASSERT_FALSE(display_.Name().isEmpty()) << "Xvfb did not start";
-        // The host and the plug-in in a folder of their own, so this test's catalogue is its own.
-        ASSERT_TRUE(QFile::copy(EDITOR_HOST, hostFolder_.File("editor-host")));
-        ASSERT_TRUE(QFile::copy(USERS_PLUGIN, hostFolder_.File("users.so")));
-        QFile::setPermissions(hostFolder_.File("editor-host"), QFile::permissions(EDITOR_HOST));
-    }
-
-    void StartHost(const QStringList& arguments)
-    {
-        host_.setProcessEnvironment(display_.Environment());
-        host_.start(hostFolder_.File("editor-host"), arguments);
-        ASSERT_TRUE(host_.waitForStarted(5000));
-    }
-
-    QStringList FinishHost()
-    {
-        EXPECT_TRUE(host_.waitForFinished(20000));
-        EXPECT_EQ(host_.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(host_.exitCode(), 0) << host_.readAllStandardError().toStdString();
-        return QString::fromLocal8Bit(host_.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    }
-
-    VirtualDisplay display_;
-    TempFolder hostFolder_;
-    TempFolder work_;
-    QProcess host_;
+    EditorHostTest() : HostedEditorTest({EDITOR_HOST, USERS_PLUGIN, QStringLiteral("users.so"), 20000}, {}) {}
 };
 
 TEST_F(EditorHostTest, APersonAddsUsersAndPressesEnter)
