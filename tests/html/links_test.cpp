@@ -218,6 +218,16 @@ TEST_F(LinksTest, AnEmptyAnchorNamePutsNothingIn)
     EXPECT_EQ(Markup(), "<p id=\"p\">abc</p>");
 }
 
+TEST_F(LinksTest, WithAnObjectSelectedNoAnchorGoesInAndTheObjectStays)
+{
+    const QString markup = "<p id=\"p\">abc</p><table id=\"t\"><tbody><tr><td>x</td></tr></tbody></table>";
+    Fill(markup);
+    ASSERT_EQ(Call("selectControls", {QVariant(QVariantList{Uid("#t")})}).toInt(), 1);
+    panel_.NewAnchorName()->setText("x");
+    QTest::keyClick(panel_.NewAnchorName(), Qt::Key_Return);
+    EXPECT_EQ(Markup(), markup);
+}
+
 TEST_F(LinksTest, TheAnchorsMenuListsTheDocumentsNamedAnchors)
 {
     EXPECT_EQ(panel_.AnchorsBtn()->menu(), panel_.TBXPopupMenu1());
