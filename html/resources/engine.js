@@ -440,6 +440,10 @@
         // Replaces the text selection by the mark-up (at the caret when nothing is selected, at the
         // end of the document when the selection lies outside it) and leaves the caret after it.
         pasteHTML: function (html) {
+            // An object selection has no caret to paste at, and pasting over it would replace the
+            // picture or table: the paste fails, as it does on a control range.
+            if (selectionType() === 'Control')
+                throw new Error('pasteHTML needs a text selection, not a selected object');
             const editor = editorDiv();
             clearControls();
             let range = selectedRange();

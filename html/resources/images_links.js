@@ -115,10 +115,6 @@
         // Puts an empty named anchor at the caret, in place of any selected text. The element is
         // built here so that the name can hold any character without breaking the mark-up.
         insertNamedAnchor: function (name) {
-            // With a picture or a table selected as an object there is no caret to put the anchor
-            // at; pasting over the selection would replace the object.
-            if (engine.selectionType() === 'Control')
-                return false;
             engine.editorDiv().focus();
             const anchor = document.createElement('a');
             anchor.setAttribute('id', String(name));

@@ -101,14 +101,12 @@
 
     engine.register({
         // The mark-up of a new table goes in at the caret, replacing selected text. Nothing is
-        // inserted while an object (an image or a table) is selected.
+        // inserted while an object (an image or a table) is selected: the paste refuses it.
         insertNewTable: function (markup, show) {
             const editor = engine.editorDiv();
             if (!editor)
                 return false;
             editor.focus();
-            if (engine.selectionType() === 'Control')
-                return false;
             engine.commands.pasteHTML(markup);
             refreshBorders(show);
             return true;
