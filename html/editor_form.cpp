@@ -342,12 +342,6 @@ void TEditorForm::BuildStatusBar()
 void TEditorForm::FormCreate()
 {
     // Hints reach DisplayHint through the window's status tip events (see event()).
-    HorzAlignNames = {QStringLiteral("Left"), QStringLiteral("Center"), QStringLiteral("Right")};
-    VertAlignNames = {QStringLiteral("Top"), QStringLiteral("Middle"), QStringLiteral("Bottom")};
-    TableProperties->SetAlignNames(HorzAlignNames);
-    CellProperties->SetAlignNames(HorzAlignNames, VertAlignNames);
-    ImageAlignNames = {QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Top"), QStringLiteral("Middle"),
-                       QStringLiteral("Bottom")};
     state_.WorkFolder = GetWorkFolder(state_.hostWorkFolder, settingsFolder_);
     state_.DocumentPath = GetDocumentPath(state_.hostDocument, state_.WorkFolder);
     state_.CloseConfirmed = false;
@@ -430,9 +424,6 @@ void TEditorForm::FormDestroy()
     } catch (const common::Error& e) {
         std::fprintf(stderr, "html: %s\n", e.what());
     }
-    HorzAlignNames.clear();
-    VertAlignNames.clear();
-    ImageAlignNames.clear();
     try {
         colorFile_.Save(settingsFolder_ + QStringLiteral("Colors.res"));
     } catch (const common::Error& e) {

@@ -10,7 +10,6 @@
 #include "html/editor_settings.h"
 
 #include <QMainWindow>
-#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -115,11 +114,6 @@ public:
     // The filters of the file dialogs of the link and picture panels, translated at creation.
     QString OpenDialogFilter;
     QString PictureDialogFilter;
-
-    // The alignment names the panels and the state tick use, in their fixed order.
-    QStringList HorzAlignNames;
-    QStringList VertAlignNames;
-    QStringList ImageAlignNames;
 
 protected:
     void closeEvent(QCloseEvent* event) override;  // FormCloseQuery

@@ -13,9 +13,9 @@ namespace html {
 
 class Engine;
 
-// The alignment values an image's align attribute takes, in the order of the panel's list. The
-// value written is always taken from here by the list's index, never from the list's (possibly
-// translated) text.
+// The alignment values an image's align attribute takes, in order; the panel's list shows them as
+// its items. The value written is always taken from here by the list's index, never from the
+// list's (possibly translated) text.
 const QStringList& ImageAlignNames();
 
 // The value an image's align attribute gets for the list's selected index: the name at that index

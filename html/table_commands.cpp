@@ -1,24 +1,19 @@
 #include "html/table_commands.h"
 
 #include "common/error.h"
-#include "html/panels/panel_parts.h"
+#include "html/engine.h"
 
-#include <QAbstractSpinBox>
-#include <QComboBox>
-#include <QLineEdit>
-#include <QSignalBlocker>
-#include <QSpinBox>
-#include <QValidator>
+#include <QVariant>
 
 namespace html {
 
-const QStringList& HorzAlignValues()
+const QStringList& HorzAlignNames()
 {
     static const QStringList names{QStringLiteral("Left"), QStringLiteral("Center"), QStringLiteral("Right")};
     return names;
 }
 
-const QStringList& VertAlignValues()
+const QStringList& VertAlignNames()
 {
     static const QStringList names{QStringLiteral("Top"), QStringLiteral("Middle"), QStringLiteral("Bottom")};
     return names;
@@ -86,49 +81,81 @@ int AlignIndexOf(const QString& value, const QStringList& names)
     return -1;
 }
 
-QString AlignValueOf(const QComboBox* list, const QStringList& names)
+namespace {
+
+QVariantList WritesArgument(const AttributeWrites& writes)
 {
-    if (list->currentText().isEmpty())
-        return QString();
-    const int index = list->currentIndex();
-    if (index < 0 || index >= names.size())
-        throw common::Error(QStringLiteral("List index out of bounds (%1)").arg(index));
-    return names[index];
+    QVariantList list;
+    for (const AttributeWrite& write : writes)
+        list.append(QVariant(QVariantList{write.name, write.value}));
+    return list;
 }
 
-void SetFieldText(QAbstractSpinBox* field, const QString& text)
+}  // namespace
+
+void InsertNewTable(Engine& engine, const QString& markup, bool showGuides)
 {
-    if (auto* spin = qobject_cast<QSpinBox*>(field)) {
-        QString number = text;
-        if (!spin->suffix().isEmpty() && number.endsWith(spin->suffix()))
-            number.chop(spin->suffix().size());
-        bool ok = false;
-        const int value = number.trimmed().toInt(&ok);
-        if (ok && value >= spin->minimum() && value <= spin->maximum()) {
-            const QSignalBlocker blocker(spin);
-            spin->setValue(value);
-        }
-    }
-    // The field's validator would put the unit back into an empty text; the text is shown as it
-    // is, and the validator takes over again with the user's next key.
-    if (auto* edit = field->findChild<QLineEdit*>()) {
-        const QValidator* validator = edit->validator();
-        edit->setValidator(nullptr);
-        edit->setText(text);
-        edit->setValidator(validator);
-    }
+    engine.Call(QStringLiteral("insertNewTable"), {markup, showGuides});
 }
 
-void ShowSizeValue(QSpinBox* field, const QString& value)
+void InsertRow(Engine& engine, bool showGuides)
 {
-    const SizeDisplay display = SizeDisplayOf(value);
-    SetSizeUnit(field, display.unit == QStringLiteral("%") ? SizeUnit::Percent : SizeUnit::Pixels);
-    SetFieldText(field, display.text);
+    engine.Call(QStringLiteral("insertRow"), {showGuides});
 }
 
-QString SizeValueOf(const QSpinBox* field)
+void DeleteRow(Engine& engine)
 {
-    return SizeValueText(field->text(), SizeUnitText(SizeUnitOf(field)));
+    engine.Call(QStringLiteral("deleteRow"));
+}
+
+void InsertColumn(Engine& engine, bool showGuides)
+{
+    engine.Call(QStringLiteral("insertColumn"), {showGuides});
+}
+
+void DeleteColumn(Engine& engine)
+{
+    engine.Call(QStringLiteral("deleteColumn"));
+}
+
+void InsertCell(Engine& engine, bool showGuides)
+{
+    engine.Call(QStringLiteral("insertCell"), {showGuides});
+}
+
+void DeleteCell(Engine& engine)
+{
+    engine.Call(QStringLiteral("deleteCell"));
+}
+
+void MergeCells(Engine& engine)
+{
+    engine.Call(QStringLiteral("mergeCells"));
+}
+
+void SplitCell(Engine& engine, bool showGuides)
+{
+    engine.Call(QStringLiteral("splitCell"), {showGuides});
+}
+
+QVariantMap SelectedTableProperties(Engine& engine)
+{
+    return engine.Call(QStringLiteral("selectedTableProperties")).toMap();
+}
+
+QVariantMap CaretCellProperties(Engine& engine)
+{
+    return engine.Call(QStringLiteral("caretCellProperties")).toMap();
+}
+
+void UpdateSelectedTable(Engine& engine, const AttributeWrites& writes, bool showGuides)
+{
+    engine.Call(QStringLiteral("updateSelectedTable"), {WritesArgument(writes), showGuides});
+}
+
+void UpdateCaretCell(Engine& engine, const AttributeWrites& writes)
+{
+    engine.Call(QStringLiteral("updateCaretCell"), {QVariant(WritesArgument(writes))});
 }
 
 }  // namespace html

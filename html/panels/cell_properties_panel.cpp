@@ -3,7 +3,6 @@
 #include "common/error.h"
 #include "html/call_state.h"
 #include "html/document_files.h"
-#include "html/engine.h"
 #include "html/table_commands.h"
 
 #include <QAction>
@@ -20,8 +19,6 @@ namespace html {
 CellPropertiesPanel::CellPropertiesPanel(QWidget* parent)
     : SizedPropertiesPanel(QStringLiteral("CellProperties"), QStringLiteral("Cell Properties"),
                 QStringLiteral("cellPropertiesScroller"), parent),
-      horzNames_(HorzAlignValues()),
-      vertNames_(VertAlignValues()),
       chooser_(AskColor)
 {
     QWidget* content = Content();
@@ -30,10 +27,8 @@ CellPropertiesPanel::CellPropertiesPanel(QWidget* parent)
                   {QStringLiteral("TBXItem13"), QStringLiteral("TBXItem14"), QStringLiteral("TBXItem15")});
 
     AddHeading(QStringLiteral("Align"));
-    horizontal_ = DropDownList(QStringLiteral("CellHorizontal"),
-                               {QStringLiteral("Left"), QStringLiteral("Center"), QStringLiteral("Right")}, content);
-    vertical_ = DropDownList(QStringLiteral("CellVertical"),
-                             {QStringLiteral("Top"), QStringLiteral("Middle"), QStringLiteral("Bottom")}, content);
+    horizontal_ = DropDownList(QStringLiteral("CellHorizontal"), HorzAlignNames(), content);
+    vertical_ = DropDownList(QStringLiteral("CellVertical"), VertAlignNames(), content);
     AddField(QStringLiteral("Horizontal:"), horizontal_);
     AddField(QStringLiteral("Vertical:"), vertical_);
 
@@ -127,15 +122,15 @@ void CellPropertiesPanel::SetFieldsEnabled(bool enabled)
 
 QString CellPropertiesPanel::FillCell()
 {
-    return FillFrom(QStringLiteral("caretCellProperties"), [this] { ResetCellFields(); },
+    return FillFrom(CaretCellProperties, [this] { ResetCellFields(); },
                     [this](const QVariantMap& values) { ShowCellValues(values); });
 }
 
 void CellPropertiesPanel::ShowCellValues(const QVariantMap& values)
 {
     ShowSizeValues(values);
-    horizontal_->setCurrentIndex(AlignIndexOf(values.value(QStringLiteral("align")).toString(), horzNames_));
-    vertical_->setCurrentIndex(AlignIndexOf(values.value(QStringLiteral("vAlign")).toString(), vertNames_));
+    horizontal_->setCurrentIndex(AlignIndexOf(values.value(QStringLiteral("align")).toString(), HorzAlignNames()));
+    vertical_->setCurrentIndex(AlignIndexOf(values.value(QStringLiteral("vAlign")).toString(), VertAlignNames()));
     SetFieldsEnabled(true);
     const QString background = values.value(QStringLiteral("bgColor")).toString();
     background_->SetColor(ColorOfNumber(background.isEmpty() ? kWhite : HtmlToColor(background, kWhite)));
@@ -156,17 +151,17 @@ void CellPropertiesPanel::UpdateCellBtnClick()
         return;
     // The writes in their order. An alignment that cannot be looked up ends the list there, so
     // the writes before it still happen.
-    QVariantList writes;
+    AttributeWrites writes;
     AddSizeWrites(writes);
     try {
-        AddWrite(writes, QStringLiteral("align"), AlignValueOf(horizontal_, horzNames_));
-        AddWrite(writes, QStringLiteral("valign"), AlignValueOf(vertical_, vertNames_));
+        writes.append({QStringLiteral("align"), AlignValueOf(horizontal_, HorzAlignNames())});
+        writes.append({QStringLiteral("valign"), AlignValueOf(vertical_, VertAlignNames())});
         // Always written, white included.
-        AddWrite(writes, QStringLiteral("bgcolor"), ColorToHtml(ColorNumber(background_->Color())));
+        writes.append({QStringLiteral("bgcolor"), ColorToHtml(ColorNumber(background_->Color()))});
     } catch (const common::Error&) {
     }
     try {
-        engine_->Call(QStringLiteral("updateCaretCell"), {QVariant(writes)});
+        UpdateCaretCell(*engine_, writes);
     } catch (const common::Error&) {
         return;
     }

@@ -3,7 +3,6 @@
 #include "html/panels/color_controls.h"
 #include "html/panels/size_fields.h"
 
-#include <QStringList>
 #include <QVariantMap>
 
 class QAction;
@@ -23,14 +22,6 @@ public:
     // Bind gives it the engine holding the cells and the call state. The panel fills itself each
     // time it is shown.
     explicit CellPropertiesPanel(QWidget* parent = nullptr);
-
-    // The values written for CellHorizontal's and CellVertical's items by position (default
-    // "Left", "Center", "Right" and "Top", "Middle", "Bottom").
-    void SetAlignNames(const QStringList& horizontal, const QStringList& vertical)
-    {
-        horzNames_ = horizontal;
-        vertNames_ = vertical;
-    }
 
     // Reads the cell around the caret in one engine call and shows it (ShowCellValues), or resets
     // the panel when the caret is in no cell (ResetCellFields). Returns the cell's uniqueID, empty
@@ -75,8 +66,6 @@ private:
     QList<QWidget*> Fields() const;
     void SetFieldsEnabled(bool enabled);
 
-    QStringList horzNames_;
-    QStringList vertNames_;
     ColorChooser chooser_;
     QComboBox* horizontal_ = nullptr;
     QComboBox* vertical_ = nullptr;

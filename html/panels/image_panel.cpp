@@ -48,10 +48,7 @@ ImagePanel::ImagePanel(QWidget* parent)
     AddField(QStringLiteral("Hint:"), hint_);
 
     AddHeading(QStringLiteral("Layout"));
-    align_ = DropDownList(QStringLiteral("ImageAlign"),
-                          {QStringLiteral("Left"), QStringLiteral("Right"), QStringLiteral("Top"), QStringLiteral("Middle"),
-                           QStringLiteral("Bottom")},
-                          content);
+    align_ = DropDownList(QStringLiteral("ImageAlign"), ImageAlignNames(), content);
     AddField(QStringLiteral("Align:"), align_);
 
     AddHeading(QStringLiteral("Distance from text"));

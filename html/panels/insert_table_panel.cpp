@@ -4,7 +4,6 @@
 #include "common/message_box.h"
 #include "html/call_state.h"
 #include "html/document_files.h"
-#include "html/engine.h"
 #include "html/table_commands.h"
 
 #include <QAction>
@@ -85,7 +84,7 @@ void InsertTablePanel::Bind(Engine* engine, CallState* state)
     state_ = state;
 }
 
-void InsertTablePanel::InsertNewTable(int widthCode)
+void InsertTablePanel::InsertTableOfWidth(int widthCode)
 {
     if (!engine_ || !state_)
         return;
@@ -103,7 +102,7 @@ void InsertTablePanel::InsertNewTable(int widthCode)
     }
     const QString markup = NewTableMarkup(rows, cols, widthCode, showBorder_->isChecked());
     try {
-        engine_->Call(QStringLiteral("insertNewTable"), {markup, state_->ShowBorders});
+        InsertNewTable(*engine_, markup, state_->ShowBorders);
     } catch (const common::Error&) {
         // An engine failure ends the command without a word.
     }
@@ -111,22 +110,22 @@ void InsertTablePanel::InsertNewTable(int widthCode)
 
 void InsertTablePanel::TBXSubmenuItem3Click()
 {
-    InsertNewTable(0);
+    InsertTableOfWidth(0);
 }
 
 void InsertTablePanel::TBXItem1Click()
 {
-    InsertNewTable(-100);
+    InsertTableOfWidth(-100);
 }
 
 void InsertTablePanel::tableWidthAcceptText()
 {
-    InsertNewTable(PixelTextToInt(width_->text()));
+    InsertTableOfWidth(PixelTextToInt(width_->text()));
 }
 
 void InsertTablePanel::TBXItem2Click()
 {
-    InsertNewTable(0);
+    InsertTableOfWidth(0);
 }
 
 }  // namespace html

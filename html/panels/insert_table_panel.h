@@ -52,7 +52,7 @@ public slots:
 
 private:
     // Inserts a table of the panel's size and border with the width code (see NewTableMarkup).
-    void InsertNewTable(int widthCode);
+    void InsertTableOfWidth(int widthCode);
 
     Engine* engine_ = nullptr;
     CallState* state_ = nullptr;

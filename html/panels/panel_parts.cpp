@@ -1,7 +1,9 @@
 #include "html/panels/panel_parts.h"
 
+#include "common/error.h"
 #include "common/layout_store.h"
 #include "html/panels/panel_icons.h"
+#include "html/table_commands.h"
 
 #include <QAbstractSpinBox>
 #include <QAction>
@@ -12,10 +14,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QValidator>
 
 namespace html {
 
@@ -104,6 +108,51 @@ SizeUnit SizeUnitOf(const QSpinBox* field)
     if (suffix == QStringLiteral("%"))
         return SizeUnit::Percent;
     return SizeUnit::None;
+}
+
+void SetFieldText(QAbstractSpinBox* field, const QString& text)
+{
+    if (auto* spin = qobject_cast<QSpinBox*>(field)) {
+        QString number = text;
+        if (!spin->suffix().isEmpty() && number.endsWith(spin->suffix()))
+            number.chop(spin->suffix().size());
+        bool ok = false;
+        const int value = number.trimmed().toInt(&ok);
+        if (ok && value >= spin->minimum() && value <= spin->maximum()) {
+            const QSignalBlocker blocker(spin);
+            spin->setValue(value);
+        }
+    }
+    // The field's validator would put the unit back into an empty text; the text is shown as it
+    // is, and the validator takes over again with the user's next key.
+    if (auto* edit = field->findChild<QLineEdit*>()) {
+        const QValidator* validator = edit->validator();
+        edit->setValidator(nullptr);
+        edit->setText(text);
+        edit->setValidator(validator);
+    }
+}
+
+void ShowSizeValue(QSpinBox* field, const QString& value)
+{
+    const SizeDisplay display = SizeDisplayOf(value);
+    SetSizeUnit(field, display.unit == QStringLiteral("%") ? SizeUnit::Percent : SizeUnit::Pixels);
+    SetFieldText(field, display.text);
+}
+
+QString SizeValueOf(const QSpinBox* field)
+{
+    return SizeValueText(field->text(), SizeUnitText(SizeUnitOf(field)));
+}
+
+QString AlignValueOf(const QComboBox* list, const QStringList& names)
+{
+    if (list->currentText().isEmpty())
+        return QString();
+    const int index = list->currentIndex();
+    if (index < 0 || index >= names.size())
+        throw common::Error(QStringLiteral("List index out of bounds (%1)").arg(index));
+    return names[index];
 }
 
 UnitMenu MakeUnitMenu(const QString& name, const QStringList& entryNames, QWidget* parent)

@@ -2,7 +2,7 @@
 
 // Pieces the editor's docking panels and toolbars are built from: the side panel frame with its
 // scrolling client area and centred apply bar, headings, labelled fields, spin edits, size units
-// and their menus.
+// and their menus, and the way size fields and alignment lists show and give their values.
 
 #include "common/panel_widgets.h"
 
@@ -55,6 +55,20 @@ QString SizeUnitText(SizeUnit unit);
 // Shows the field's number with the unit after one blank (or alone); the number stays the same.
 void SetSizeUnit(QSpinBox* field, SizeUnit unit);
 SizeUnit SizeUnitOf(const QSpinBox* field);
+
+// Puts text into a spin edit's field as it stands (also an empty text or one that is no number);
+// a number within the field's range also becomes its value.
+void SetFieldText(QAbstractSpinBox* field, const QString& text);
+
+// Shows a size attribute in a size field by SizeDisplayOf, unit included.
+void ShowSizeValue(QSpinBox* field, const QString& value);
+
+// The value a size field writes, by SizeValueText with the field's current unit.
+QString SizeValueOf(const QSpinBox* field);
+
+// The value written for a list: names[selected index] when the list shows a text, empty when it
+// shows none. Throws common::Error when the list shows a text but its index is outside names.
+QString AlignValueOf(const QComboBox* list, const QStringList& names);
 
 // The drop-down button beside a size field choosing its unit, with its three entries.
 struct UnitMenu {

@@ -1,12 +1,9 @@
 #include "html/panels/size_fields.h"
 
 #include "common/error.h"
-#include "html/engine.h"
-#include "html/table_commands.h"
 
 #include <QSpinBox>
 #include <QToolButton>
-#include <QVariant>
 
 namespace html {
 
@@ -48,24 +45,19 @@ void SizedPropertiesPanel::ResetSizeValues()
     }
 }
 
-void SizedPropertiesPanel::AddWrite(QVariantList& writes, const QString& name, const QString& value)
+void SizedPropertiesPanel::AddSizeWrites(AttributeWrites& writes) const
 {
-    writes.append(QVariant(QVariantList{name, value}));
+    writes.append({QStringLiteral("width"), SizeValueOf(width_)});
+    writes.append({QStringLiteral("height"), SizeValueOf(height_)});
 }
 
-void SizedPropertiesPanel::AddSizeWrites(QVariantList& writes) const
-{
-    AddWrite(writes, QStringLiteral("width"), SizeValueOf(width_));
-    AddWrite(writes, QStringLiteral("height"), SizeValueOf(height_));
-}
-
-QString SizedPropertiesPanel::FillFrom(const QString& call, const std::function<void()>& reset,
+QString SizedPropertiesPanel::FillFrom(QVariantMap (*read)(Engine&), const std::function<void()>& reset,
                                        const std::function<void(const QVariantMap&)>& show)
 {
     if (!engine_)
         return QString();
     try {
-        const QVariantMap values = engine_->Call(call).toMap();
+        const QVariantMap values = read(*engine_);
         if (values.isEmpty()) {
             reset();
             return QString();

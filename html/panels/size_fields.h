@@ -5,11 +5,11 @@
 // reading the current element's values in one engine call and collecting the writes in order.
 
 #include "html/panels/panel_parts.h"
+#include "html/table_commands.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
-#include <QVariantList>
 #include <QVariantMap>
 
 #include <functional>
@@ -40,14 +40,12 @@ protected:
     void ShowSizeValues(const QVariantMap& values);
     // Both sizes back to "0 px".
     void ResetSizeValues();
-    // Appends a write of name with value to writes.
-    static void AddWrite(QVariantList& writes, const QString& name, const QString& value);
     // Appends the writes of "width" and "height".
-    void AddSizeWrites(QVariantList& writes) const;
-    // Reads the current element's values by the engine function call: reset() when there is none,
-    // show(values) otherwise. Returns the element's uniqueID, empty when none is shown. An engine
-    // failure leaves the panel as it is and returns empty.
-    QString FillFrom(const QString& call, const std::function<void()>& reset,
+    void AddSizeWrites(AttributeWrites& writes) const;
+    // Reads the current element's values with read (SelectedTableProperties, CaretCellProperties):
+    // reset() when there is none, show(values) otherwise. Returns the element's uniqueID, empty
+    // when none is shown. An engine failure leaves the panel as it is and returns empty.
+    QString FillFrom(QVariantMap (*read)(Engine&), const std::function<void()>& reset,
                      const std::function<void(const QVariantMap&)>& show);
 
     Engine* engine_ = nullptr;

@@ -2,7 +2,6 @@
 
 #include "common/error.h"
 #include "html/call_state.h"
-#include "html/engine.h"
 #include "html/table_commands.h"
 
 #include <QAction>
@@ -18,8 +17,7 @@ namespace html {
 
 TablePropertiesPanel::TablePropertiesPanel(QWidget* parent)
     : SizedPropertiesPanel(QStringLiteral("TableProperties"), QStringLiteral("Table Properties"),
-                QStringLiteral("TablePropertiesScroller"), parent),
-      alignNames_(HorzAlignValues())
+                QStringLiteral("TablePropertiesScroller"), parent)
 {
     QWidget* content = Content();
 
@@ -27,8 +25,7 @@ TablePropertiesPanel::TablePropertiesPanel(QWidget* parent)
                   {QStringLiteral("TBXItem3"), QStringLiteral("TBXItem4"), QStringLiteral("TBXItem5")});
 
     AddHeading(QStringLiteral("Layout"));
-    align_ = DropDownList(QStringLiteral("TableAlign"),
-                          {QStringLiteral("Left"), QStringLiteral("Center"), QStringLiteral("Right")}, content);
+    align_ = DropDownList(QStringLiteral("TableAlign"), HorzAlignNames(), content);
     AddField(QStringLiteral("Align:"), align_);
     border_ = new QToolButton(content);
     border_->setObjectName(QStringLiteral("tableBorder"));
@@ -88,14 +85,14 @@ void TablePropertiesPanel::SetFieldsEnabled(bool enabled)
 
 QString TablePropertiesPanel::FillTable()
 {
-    return FillFrom(QStringLiteral("selectedTableProperties"), [this] { ResetTableFields(); },
+    return FillFrom(SelectedTableProperties, [this] { ResetTableFields(); },
                     [this](const QVariantMap& values) { ShowTableValues(values); });
 }
 
 void TablePropertiesPanel::ShowTableValues(const QVariantMap& values)
 {
     ShowSizeValues(values);
-    align_->setCurrentIndex(AlignIndexOf(values.value(QStringLiteral("align")).toString(), alignNames_));
+    align_->setCurrentIndex(AlignIndexOf(values.value(QStringLiteral("align")).toString(), HorzAlignNames()));
     // A border that is missing or no number counts as none.
     border_->setChecked(values.value(QStringLiteral("border")).toString().trimmed().toInt() != 0);
     SetFieldText(margin_, values.value(QStringLiteral("cellPadding")).toString());
@@ -119,17 +116,17 @@ void TablePropertiesPanel::UpdateTableBtnClick()
         return;
     // The writes in their order. An alignment that cannot be looked up ends the list there, so
     // the sizes before it are still written.
-    QVariantList writes;
+    AttributeWrites writes;
     AddSizeWrites(writes);
     try {
-        AddWrite(writes, QStringLiteral("align"), AlignValueOf(align_, alignNames_));
-        AddWrite(writes, QStringLiteral("border"), border_->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-        AddWrite(writes, QStringLiteral("cellpadding"), margin_->text());
-        AddWrite(writes, QStringLiteral("cellspacing"), spacing_->text());
+        writes.append({QStringLiteral("align"), AlignValueOf(align_, HorzAlignNames())});
+        writes.append({QStringLiteral("border"), border_->isChecked() ? QStringLiteral("1") : QStringLiteral("0")});
+        writes.append({QStringLiteral("cellpadding"), margin_->text()});
+        writes.append({QStringLiteral("cellspacing"), spacing_->text()});
     } catch (const common::Error&) {
     }
     try {
-        engine_->Call(QStringLiteral("updateSelectedTable"), {writes, state_->ShowBorders});
+        UpdateSelectedTable(*engine_, writes, state_->ShowBorders);
     } catch (const common::Error&) {
         return;
     }

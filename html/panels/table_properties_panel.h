@@ -2,7 +2,6 @@
 
 #include "html/panels/size_fields.h"
 
-#include <QStringList>
 #include <QVariantMap>
 
 class QAction;
@@ -22,9 +21,6 @@ public:
     // Bind gives it the engine holding the tables and the call state holding ShowBorders. The
     // panel fills itself each time it is shown.
     explicit TablePropertiesPanel(QWidget* parent = nullptr);
-
-    // The values written for TableAlign's items by position (default "Left", "Center", "Right").
-    void SetAlignNames(const QStringList& names) { alignNames_ = names; }
 
     // Reads the table selected as an object in one engine call and shows it (ShowTableValues), or
     // resets the panel when no table is selected (ResetTableFields). Returns the table's uniqueID,
@@ -63,7 +59,6 @@ public slots:
 private:
     void SetFieldsEnabled(bool enabled);
 
-    QStringList alignNames_;
     QComboBox* align_ = nullptr;
     QToolButton* border_ = nullptr;
     QSpinBox* margin_ = nullptr;

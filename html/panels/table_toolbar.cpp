@@ -3,8 +3,8 @@
 #include "common/error.h"
 #include "html/call_state.h"
 #include "html/dom_helpers.h"
-#include "html/engine.h"
 #include "html/panels/panel_icons.h"
+#include "html/table_commands.h"
 
 #include <QAction>
 
@@ -53,19 +53,24 @@ void TableToolbar::Bind(Engine* engine, CallState* state)
     state_ = state;
 }
 
-void TableToolbar::RunCommand(const QString& name, bool withGuides)
+void TableToolbar::Run(void (*command)(Engine&, bool))
 {
     if (!engine_ || !state_)
         return;
     try {
-        // New cells get the cell guide while guides are wanted, whatever their table's border,
-        // until the next refresh of the guides.
-        if (withGuides)
-            engine_->Call(name, {state_->ShowBorders});
-        else
-            engine_->Call(name);
+        command(*engine_, state_->ShowBorders);
     } catch (const common::Error&) {
-        // The caret outside a table or a failing engine ends the command without a word.
+        // A failing engine ends the command without a word; outside a table it does nothing.
+    }
+}
+
+void TableToolbar::Run(void (*command)(Engine&))
+{
+    if (!engine_ || !state_)
+        return;
+    try {
+        command(*engine_);
+    } catch (const common::Error&) {
     }
 }
 
@@ -82,13 +87,13 @@ void TableToolbar::ShowBorderBtnClick()
     }
 }
 
-void TableToolbar::InsertRowBtnClick() { RunCommand(QStringLiteral("insertRow"), true); }
-void TableToolbar::DeleteRowBtnClick() { RunCommand(QStringLiteral("deleteRow"), false); }
-void TableToolbar::InsertColumnBtnClick() { RunCommand(QStringLiteral("insertColumn"), true); }
-void TableToolbar::deleteColumnBtnClick() { RunCommand(QStringLiteral("deleteColumn"), false); }
-void TableToolbar::InsertCellBtnClick() { RunCommand(QStringLiteral("insertCell"), true); }
-void TableToolbar::DeleteCellBtnClick() { RunCommand(QStringLiteral("deleteCell"), false); }
-void TableToolbar::MergeBtnClick() { RunCommand(QStringLiteral("mergeCells"), false); }
-void TableToolbar::SplitBtnClick() { RunCommand(QStringLiteral("splitCell"), true); }
+void TableToolbar::InsertRowBtnClick() { Run(InsertRow); }
+void TableToolbar::DeleteRowBtnClick() { Run(DeleteRow); }
+void TableToolbar::InsertColumnBtnClick() { Run(InsertColumn); }
+void TableToolbar::deleteColumnBtnClick() { Run(DeleteColumn); }
+void TableToolbar::InsertCellBtnClick() { Run(InsertCell); }
+void TableToolbar::DeleteCellBtnClick() { Run(DeleteCell); }
+void TableToolbar::MergeBtnClick() { Run(MergeCells); }
+void TableToolbar::SplitBtnClick() { Run(SplitCell); }
 
 }  // namespace html

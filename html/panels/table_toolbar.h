@@ -48,8 +48,10 @@ public slots:
 private:
     QAction* AddButton(const QString& name, const QString& hint, void (TableToolbar::*handler)() = nullptr);
 
-    // Runs a structure command of the engine script; a failure ends it silently.
-    void RunCommand(const QString& name, bool withGuides);
+    // Runs a structure command (table_commands.h), the guide setting given to those that make
+    // cells; a failure ends it silently.
+    void Run(void (*command)(Engine&, bool showGuides));
+    void Run(void (*command)(Engine&));
 
     Engine* engine_ = nullptr;
     CallState* state_ = nullptr;

@@ -51,11 +51,11 @@ TEST(SizeValueTest, ShownValueOfAnAttribute)
 
 TEST(SizeValueTest, AlignmentPositionsIgnoreCase)
 {
-    EXPECT_EQ(html::AlignIndexOf("center", html::HorzAlignValues()), 1);
-    EXPECT_EQ(html::AlignIndexOf("RIGHT", html::HorzAlignValues()), 2);
-    EXPECT_EQ(html::AlignIndexOf("bottom", html::VertAlignValues()), 2);
-    EXPECT_EQ(html::AlignIndexOf("justify", html::HorzAlignValues()), -1);
-    EXPECT_EQ(html::AlignIndexOf("", html::HorzAlignValues()), -1);
+    EXPECT_EQ(html::AlignIndexOf("center", html::HorzAlignNames()), 1);
+    EXPECT_EQ(html::AlignIndexOf("RIGHT", html::HorzAlignNames()), 2);
+    EXPECT_EQ(html::AlignIndexOf("bottom", html::VertAlignNames()), 2);
+    EXPECT_EQ(html::AlignIndexOf("justify", html::HorzAlignNames()), -1);
+    EXPECT_EQ(html::AlignIndexOf("", html::HorzAlignNames()), -1);
 }
 
 class TablePropertiesTest : public html_test::EngineFixture {
@@ -167,7 +167,7 @@ TEST_F(TablePropertiesTest, TranslatedListsStillWriteTheFixedValues)
     for (int i = 0; i < 3; ++i) {
         table_.TableAlign()->setCurrentIndex(i);
         table_.UpdateTableBtn()->trigger();
-        EXPECT_EQ(Attribute("#t", "align"), html::HorzAlignValues()[i]);
+        EXPECT_EQ(Attribute("#t", "align"), html::HorzAlignNames()[i]);
         EXPECT_EQ(table_.TableAlign()->currentText(), translated[i]);
     }
 
