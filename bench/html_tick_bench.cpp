@@ -17,6 +17,7 @@
 #include "html/panels/table_properties_panel.h"
 #include "html/state_sync.h"
 #include "html_bench_support.h"
+#include "probes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -116,6 +117,7 @@ int IdleEditor(int seconds, const QString& root)
         std::fprintf(stderr, "the editing page did not load\n");
         return 1;
     }
+    html_test::AddProbes(form.EditorEngine());
     html::SetInnerHtml(form.EditorEngine(), QStringLiteral("<p id=\"p\">An idle document with <b>some</b> text.</p>"));
     form.EditorEngine().Call(QStringLiteral("setCaret"),
                              {form.EditorEngine().Call(QStringLiteral("elementsBySelector"), {QStringLiteral("#p")}).toList().value(0), 3});
@@ -189,6 +191,7 @@ int LargeFragment(const QString& root)
     view.resize(1024, 768);
     view.show();
     html::Engine engine(&view);
+    html_test::AddProbes(engine);
     engine.Navigate();
     if (!WaitForPage(engine)) {
         std::fprintf(stderr, "the editing page did not load\n");

@@ -31,6 +31,7 @@ namespace {
 // main), when a QByteArray or QString constant of this file might not be constructed yet.
 constexpr char kScheme[] = "res";
 constexpr char kPageFile[] = "html.so/EDITOR";
+constexpr char kScriptName[] = "editor-engine";
 
 QByteArray ResourceBytes(const QString& name)
 {
@@ -142,7 +143,7 @@ Engine::Engine(QWebEngineView* view, QObject* parent) : QObject(parent), view_(v
     settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
 
     QWebEngineScript script;
-    script.setName(QStringLiteral("editor-engine"));
+    script.setName(QString::fromLatin1(kScriptName));
     script.setSourceCode(EngineScriptSource());
     script.setInjectionPoint(QWebEngineScript::DocumentReady);
     script.setWorldId(QWebEngineScript::ApplicationWorld);
@@ -217,6 +218,19 @@ QVariant Engine::Call(const QString& name, const QVariantList& args, int timeout
                                 .arg(name, error.isEmpty() ? QStringLiteral("no answer") : error));
     }
     return result.value(QStringLiteral("value"));
+}
+
+void Engine::AddScriptPart(const QString& script)
+{
+    // One script, so that the part runs after the engine it registers with on every load.
+    QWebEngineScriptCollection& scripts = view_->page()->scripts();
+    for (QWebEngineScript engineScript : scripts.find(QString::fromLatin1(kScriptName))) {
+        scripts.remove(engineScript);
+        engineScript.setSourceCode(engineScript.sourceCode() + QLatin1Char('\n') + script);
+        scripts.insert(engineScript);
+    }
+    if (ready_)
+        view_->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld);
 }
 
 void Engine::Post(const QString& name, const QVariantList& args)

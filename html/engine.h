@@ -47,6 +47,12 @@ public:
     // Calls a command without waiting for its result.
     void Post(const QString& name, const QVariantList& args = {});
 
+    // Adds script, a part that registers more commands through window.__editorEngine.register,
+    // after the parts built into the library: it runs with them on every later load, and at once
+    // when the page has loaded already. The product's commands are all built in; this is for
+    // programs that look into the document beyond them (tests, benchmarks).
+    void AddScriptPart(const QString& script);
+
 signals:
     // The editing page has finished loading (once per Navigate).
     void DocumentComplete();

@@ -290,16 +290,7 @@
         return selection.rangeCount ? selection.getRangeAt(0) : null;
     }
 
-    function firstTextNode(element) {
-        const walker = document.createTreeWalker(element, NodeFilter.SHOW_TEXT);
-        return walker.nextNode();
-    }
-
     const commands = {
-        // Lets C++ tell the engine script is in place.
-        ping: function () {
-            return 'pong';
-        },
         getInnerHtml: function () {
             return strippedMarkup(editorDiv(), false);
         },
@@ -319,9 +310,6 @@
             }
             base.setAttribute('href', url);
             return document.baseURI;
-        },
-        pageUrl: function () {
-            return pageUrl();
         },
         focus: function () {
             editorDiv().focus();
@@ -488,68 +476,6 @@
             }
             return true;
         },
-        // kind: "table", "cell" or "" (clears).
-        setGuide: function (id, kind) {
-            setGuide(elementById(id), kind);
-            return true;
-        },
-        guideOf: function (id) {
-            return elementById(id).getAttribute(GUIDE_ATTRIBUTE) || '';
-        },
-        // Selection set by the editor's commands (and tests): an object selection of the elements,
-        // a caret at offset in an element's first text, or the whole text of an element.
-        selectControls: function (ids) {
-            setControls(ids.map(elementById));
-            return controls.length;
-        },
-        setCaret: function (id, offset) {
-            clearControls();
-            const element = elementById(id);
-            const text = firstTextNode(element);
-            const range = document.createRange();
-            if (text)
-                range.setStart(text, Math.min(Math.max(0, offset || 0), text.length));
-            else
-                range.setStart(element, 0);
-            range.collapse(true);
-            const selection = window.getSelection();
-            selection.removeAllRanges();
-            selection.addRange(range);
-            return true;
-        },
-        selectText: function (id) {
-            clearControls();
-            const range = document.createRange();
-            range.selectNodeContents(elementById(id));
-            const selection = window.getSelection();
-            selection.removeAllRanges();
-            selection.addRange(range);
-            return true;
-        },
-        // The element's box in the view, in CSS pixels.
-        elementRect: function (id) {
-            const box = elementById(id).getBoundingClientRect();
-            return { x: box.left, y: box.top, width: box.width, height: box.height };
-        },
-        elementsBySelector: function (selector) {
-            return Array.from(editorDiv().querySelectorAll(String(selector))).map(uniqueId);
-        },
-        editorId: function () {
-            return uniqueId(editorDiv());
-        },
-        controlFrameCount: function () {
-            return frameLayer().childElementCount;
-        },
-        documentTitle: function () {
-            return document.title;
-        },
-        documentElementCount: function (selector) {
-            return document.querySelectorAll(String(selector)).length;
-        },
-        pictureLoaded: function (id) {
-            const image = elementById(id);
-            return image.complete && image.naturalWidth > 0;
-        },
     };
 
     function install() {
@@ -580,8 +506,9 @@
 
     install();
 
-    // The engine's parts in other files (tables, formatting, images and links, the state tick)
-    // add their commands here and share these helpers; they run after this file, in the same world.
+    // The engine's parts in other files (tables, images and links, paste guides, the state tick,
+    // the probes of the tests) add their commands here and share these helpers; they run after this
+    // file, in the same world.
     window.__editorEngine = {
         register: function (more) {
             for (const name of Object.keys(more))
@@ -599,6 +526,10 @@
         setControls: setControls,
         clearControls: clearControls,
         drawFrames: drawFrames,
+        frameLayer: frameLayer,
+        guideOf: function (element) {
+            return element.getAttribute(GUIDE_ATTRIBUTE) || '';
+        },
         selectionType: selectionType,
         selectedRange: selectedRange,
         colorNumber: colorNumber,

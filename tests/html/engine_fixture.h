@@ -1,10 +1,11 @@
 #pragma once
 
-// A real QWebEngineView (offscreen) showing the editing page, for the engine, DOM helper and
-// load/save tests.
+// A real QWebEngineView (offscreen) showing the editing page with the probes registered (see
+// probes.h), for the engine, DOM helper and load/save tests.
 
 #include "html/call_state.h"
 #include "html/engine.h"
+#include "probes.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,7 @@ protected:
         view_.resize(800, 600);
         view_.show();
         engine_ = std::make_unique<html::Engine>(&view_);
+        AddProbes(*engine_);
         QSignalSpy complete(engine_.get(), &html::Engine::DocumentComplete);
         engine_->Navigate();
         ASSERT_TRUE(complete.wait(30000)) << "the editing page did not load";

@@ -417,6 +417,7 @@ protected:
         new html::ShortcutGuard(view_, &window_);
 
         engine_ = std::make_unique<html::Engine>(view_);
+        html_test::AddProbes(*engine_);
         toolbar_->Bind(engine_.get(), &state_);
         edit_.Bind(engine_.get(), &state_);
         window_.show();

@@ -474,6 +474,7 @@ TEST(StateSyncWindow, TheWindowsTickMirrorsTheDocumentInItsControls)
     EXPECT_EQ(form.StateTimer->interval(), 100);
     EXPECT_TRUE(form.StateTimer->isActive());
     html::Engine& engine = form.EditorEngine();
+    html_test::AddProbes(engine);
     html::SetInnerHtml(engine, "<p><b id=\"b\">bold</b></p>");
     const QString bold = engine.Call("elementsBySelector", {"#b"}).toList().value(0).toString();
     engine.Call("setCaret", {bold, 2});
