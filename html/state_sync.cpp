@@ -15,7 +15,6 @@
 #include <QLabel>
 
 #include <exception>
-#include <iterator>
 #include <utility>
 
 namespace html {
@@ -29,6 +28,25 @@ QColor ColorOfNumber(uint32_t number)
 {
     return QColor(int(number & 0xFF), int((number >> 8) & 0xFF), int((number >> 16) & 0xFF));
 }
+
+// The formatting buttons that show a command's state, by the command's name in the tick's states.
+struct StateButton {
+    const char* command;
+    QAction* (FormattingToolbar::*button)() const;
+};
+constexpr StateButton kStateButtons[] = {
+    {"SuperScript", &FormattingToolbar::SuperscriptBtn},
+    {"SubScript", &FormattingToolbar::SubscriptBtn},
+    {"JustifyLeft", &FormattingToolbar::LeftBtn},
+    {"JustifyCenter", &FormattingToolbar::CenterBtn},
+    {"JustifyRight", &FormattingToolbar::RightBtn},
+    {"InsertOrderedList", &FormattingToolbar::NumberingBtn},
+    {"InsertUnorderedList", &FormattingToolbar::BulletsBtn},
+    {"Bold", &FormattingToolbar::BoldBtn},
+    {"Italic", &FormattingToolbar::ItalicBtn},
+    {"Underline", &FormattingToolbar::UnderlineBtn},
+    {"Strikethrough", &FormattingToolbar::StrikethroughBtn},
+};
 
 // A panel takes part in the tick while the user has it open (hidden on its own or not).
 bool Shown(const QWidget* panel)
@@ -86,13 +104,9 @@ void StateSync::ShowFormatting(const QVariantMap& tick)
     FormattingToolbar* bar = controls_.formatting;
     if (!bar)
         return;
-    QAction* const buttons[] = {bar->SuperscriptBtn(), bar->SubscriptBtn(),   bar->LeftBtn(),
-                                bar->CenterBtn(),      bar->RightBtn(),       bar->NumberingBtn(),
-                                bar->BulletsBtn(),     bar->BoldBtn(),        bar->ItalicBtn(),
-                                bar->UnderlineBtn(),   bar->StrikethroughBtn()};
-    const QVariantList states = tick.value(QStringLiteral("states")).toList();
-    for (int i = 0; i < int(std::size(buttons)); ++i)
-        buttons[i]->setChecked(states.value(i).toBool());
+    const QVariantMap states = tick.value(QStringLiteral("states")).toMap();
+    for (const StateButton& shows : kStateButtons)
+        (bar->*shows.button)()->setChecked(states.value(QString::fromLatin1(shows.command)).toBool());
 
     // The palettes show the selection's colour without applying it; the remembered colour keeps
     // them from being set on every tick and from undoing a colour the user has just chosen.

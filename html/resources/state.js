@@ -6,7 +6,7 @@
 
     const engine = window.__editorEngine;
 
-    // In the order the window sets its buttons.
+    // The commands whose state the window's buttons show; the answer gives each by its name.
     const STATE_COMMANDS = [
         'SuperScript', 'SubScript', 'JustifyLeft', 'JustifyCenter', 'JustifyRight', 'InsertOrderedList',
         'InsertUnorderedList', 'Bold', 'Italic', 'Underline', 'Strikethrough',
@@ -59,7 +59,7 @@
         const commands = engine.commands;
         const shown = panels || {};
         return {
-            states: STATE_COMMANDS.map((id) => !!commands.queryCommandState(id)),
+            states: Object.fromEntries(STATE_COMMANDS.map((id) => [id, !!commands.queryCommandState(id)])),
             foreColor: commands.queryCommandValue('ForeColor'),
             backColor: commands.queryCommandValue('BackColor'),
             fontName: commands.queryCommandValue('FontName'),
@@ -74,8 +74,8 @@
 
     engine.register({
         // panels: which panels are shown ({table, image, link, cell}); the elements of hidden
-        // panels are not looked up. Colours come as 0x00BBGGRR or null, the font size as 1 to 7 or
-        // null, the font name without quotes.
+        // panels are not looked up. The command states come as {name: true or false}, colours as
+        // 0x00BBGGRR or null, the font size as 1 to 7 or null, the font name without quotes.
         stateTick: function (panels) {
             const key = JSON.stringify(panels || {});
             if (kept === null || key !== keptFor) {

@@ -345,7 +345,9 @@ TEST_F(StateSyncTest, APictureElsewhereIsCopiedIntoTheWorkFolderWhenFirstSelecte
 TEST_F(StateSyncTest, FormattingButtonsFollowTheCaretWithinATick)
 {
     Fill("<p id=\"p\"><b><i id=\"bi\">bold italic</i></b> <u id=\"u\">under</u></p>"
-         "<p align=\"center\" id=\"c\">centred</p><ol><li id=\"li\">item</li></ol>");
+         "<p align=\"center\" id=\"c\">centred</p><ol><li id=\"li\">item</li></ol>"
+         "<p align=\"right\" id=\"r\">right</p><ul><li id=\"bl\">bullet</li></ul>"
+         "<p>x<sup id=\"sup\">up</sup> y<sub id=\"sub\">down</sub> <strike id=\"s\">gone</strike></p>");
     struct Row {
         const char* selector;
         std::vector<QAction*> checked;
@@ -355,6 +357,11 @@ TEST_F(StateSyncTest, FormattingButtonsFollowTheCaretWithinATick)
         {"#u", {formatting_.UnderlineBtn()}},
         {"#c", {formatting_.CenterBtn()}},
         {"#li", {formatting_.NumberingBtn()}},
+        {"#r", {formatting_.RightBtn()}},
+        {"#bl", {formatting_.BulletsBtn()}},
+        {"#sup", {formatting_.SuperscriptBtn()}},
+        {"#sub", {formatting_.SubscriptBtn()}},
+        {"#s", {formatting_.StrikethroughBtn()}},
     };
     // Left alignment is left out: the engine may report it for text without an alignment.
     const std::vector<QAction*> all = {formatting_.SuperscriptBtn(), formatting_.SubscriptBtn(),
