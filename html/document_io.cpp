@@ -1,6 +1,7 @@
 #include "html/document_io.h"
 
 #include "common/error.h"
+#include "common/interface_texts.h"
 #include "common/text_file.h"
 #include "html/document_files.h"
 #include "html/dom_helpers.h"
@@ -181,18 +182,22 @@ bool LoadDocument(Engine& engine, const CallState& state)
     }
 }
 
-bool SaveDocument(Engine& engine, const CallState& state, int downloadTimeoutMs)
+void SaveDocument(Engine& engine, const CallState& state, int downloadTimeoutMs)
 {
+    const QString cannotCreate =
+        common::FormatText(TranslateText(QStringLiteral("Cannot create file %s")), {state.DocumentPath});
     if (state.DocumentPath.isEmpty())
-        return false;
+        throw common::Error(cannotCreate);
     LocalizeLinks(engine, state);
     LocalizeImages(engine, state, downloadTimeoutMs);
+    QString markup;
     try {
-        common::WriteFileAtomically(state.DocumentPath, FragmentFileBytes(InnerHtml(engine)));
-        return true;
-    } catch (const std::exception&) {
-        return false;
+        markup = InnerHtml(engine);
+    } catch (const common::Error& e) {
+        throw common::Error(cannotCreate + QStringLiteral(". ") + e.text());
     }
+    // Its error names the file and the operating system's reason.
+    common::WriteFileAtomically(state.DocumentPath, FragmentFileBytes(markup));
 }
 
 }  // namespace html

@@ -22,8 +22,10 @@ bool LoadDocument(Engine& engine, const CallState& state);
 
 // Localises links, then pictures (each pass with its own guard), reads the div's mark-up,
 // normalises it and replaces the file at state.DocumentPath atomically: a failed save leaves the
-// old file as it was. Failures end the save silently. Returns whether the file was written.
-bool SaveDocument(Engine& engine, const CallState& state, int downloadTimeoutMs = kDefaultDownloadTimeoutMs);
+// old file as it was. Throws common::Error "Cannot create file %s" followed by the reason (the
+// operating system's, or the engine's when the mark-up could not be read) when the file was not
+// written.
+void SaveDocument(Engine& engine, const CallState& state, int downloadTimeoutMs = kDefaultDownloadTimeoutMs);
 
 // The per-element passes, also used when a link or picture first becomes current. elementId is
 // the element's uniqueID (empty: nothing happens). Engine failures and damaged escapes in the URL

@@ -513,17 +513,19 @@ bool TEditorForm::SaveBtnClick()
                        MessageKind::Error, MessageButton::Ok);
         return false;
     }
-    bool saved = false;
+    // A failure leaves the user's work only in the window: say so, with the reason, instead of
+    // letting a closing path drop it.
     try {
-        saved = SaveDocument(*engine_, state_);
+        SaveDocument(*engine_, state_);
+        return true;
+    } catch (const common::Error& e) {
+        ShowMessageBox(e.text(), MessageKind::Error, MessageButton::Ok);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "html: %s\n", e.what());
-    }
-    // The user's work is still only in the window: say so instead of letting a closing path drop it.
-    if (!saved)
         ShowMessageBox(common::FormatText(TranslateText(QStringLiteral("Cannot create file %s")), {state_.DocumentPath}),
                        MessageKind::Error, MessageButton::Ok);
-    return saved;
+    }
+    return false;
 }
 
 void TEditorForm::StateTimerTimer()

@@ -2,6 +2,7 @@
 // guide markers, pictures and linked pages brought into the work folder (copied, or downloaded from
 // a small HTTP server on 127.0.0.1), and the failures that must end quietly without losing a file.
 
+#include "common/error.h"
 #include "engine_fixture.h"
 #include "html/document_files.h"
 #include "html/document_io.h"
@@ -17,6 +18,10 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QWebEngineView>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -89,7 +94,7 @@ protected:
     {
         WriteAll(state_.DocumentPath, fragment);
         EXPECT_TRUE(html::LoadDocument(*engine_, state_));
-        EXPECT_TRUE(html::SaveDocument(*engine_, state_));
+        EXPECT_NO_THROW(html::SaveDocument(*engine_, state_));
         return ReadAll(state_.DocumentPath);
     }
 };
@@ -119,7 +124,7 @@ TEST_F(DocumentIoTest, ATableKeepsItsAttributesAndNoGuideMarker)
     EXPECT_EQ(Call("guideOf", {Uid("table")}).toString(), "table");
     EXPECT_EQ(Call("guideOf", {Uid("td")}).toString(), "cell");
     // ...and never in the file.
-    ASSERT_TRUE(html::SaveDocument(*engine_, state_));
+    ASSERT_NO_THROW(html::SaveDocument(*engine_, state_));
     EXPECT_EQ(ReadAll(state_.DocumentPath), table);
 }
 
@@ -144,7 +149,7 @@ TEST_F(DocumentIoTest, PicturesAndPagesElsewhereAreCopiedIntoTheWorkFolderOnce)
     EXPECT_EQ(ReadAll(other_ + "pic.png"), "picture bytes");
 
     // A second save finds everything in the work folder already.
-    ASSERT_TRUE(html::SaveDocument(*engine_, state_));
+    ASSERT_NO_THROW(html::SaveDocument(*engine_, state_));
     EXPECT_EQ(ReadAll(state_.DocumentPath), expected);
     EXPECT_FALSE(QFileInfo::exists(work_ + "pic[2].png"));
     EXPECT_FALSE(QFileInfo::exists(work_ + "page[1].html"));
@@ -158,7 +163,7 @@ TEST_F(DocumentIoTest, APageCopiedBesideANewDocumentNeverTakesTheDocumentsName)
     WriteAll(other_ + "New Text.html", "<p>the other page</p>");
     ASSERT_TRUE(html::LoadDocument(*engine_, state_));
     Fill("<a href=\"" + other_ + "New Text.html\">other</a>");
-    ASSERT_TRUE(html::SaveDocument(*engine_, state_));
+    ASSERT_NO_THROW(html::SaveDocument(*engine_, state_));
     EXPECT_EQ(ReadAll(state_.DocumentPath), "<a href=\"" + work_.toUtf8() + "New Text[1].html\">other</a>\r\n");
     EXPECT_EQ(ReadAll(work_ + "New Text[1].html"), "<p>the other page</p>");
 }
@@ -171,7 +176,7 @@ TEST_F(DocumentIoTest, ADamagedEscapeEndsOnlyItsPassAndTheSaveGoesOn)
     ASSERT_TRUE(html::LoadDocument(*engine_, state_));
     Fill("<a href=\"" + other_ + "a.html\">a</a><a href=\"" + other_ + "b%zz.html\">b</a><a href=\"" + other_
          + "c.html\">c</a><img src=\"" + other_ + "p.png\">");
-    ASSERT_TRUE(html::SaveDocument(*engine_, state_));
+    ASSERT_NO_THROW(html::SaveDocument(*engine_, state_));
     const QString saved = QString::fromUtf8(ReadAll(state_.DocumentPath));
     EXPECT_TRUE(saved.contains("href=\"" + work_ + "a.html\"")) << saved.toStdString();
     EXPECT_TRUE(saved.contains("href=\"" + other_ + "c.html\"")) << saved.toStdString();
@@ -185,13 +190,13 @@ TEST_F(DocumentIoTest, ARemotePictureIsDownloadedUnderAFreeName)
     ASSERT_TRUE(server.isListening());
     WriteAll(work_ + "logo.gif", "taken");
     Fill("<img src=\"" + server.Url("/img/logo.gif") + "\">");
-    ASSERT_TRUE(html::SaveDocument(*engine_, state_));
+    ASSERT_NO_THROW(html::SaveDocument(*engine_, state_));
     EXPECT_EQ(ReadAll(work_ + "logo[1].gif"), "GIF89a remote picture");
     EXPECT_EQ(ReadAll(work_ + "logo.gif"), "taken");
     EXPECT_EQ(ReadAll(state_.DocumentPath), "<img src=\"" + work_.toUtf8() + "logo[1].gif\">\r\n");
     // A remote link is never fetched.
     Fill("<a href=\"" + server.Url("/page.html") + "\">x</a>");
-    ASSERT_TRUE(html::SaveDocument(*engine_, state_));
+    ASSERT_NO_THROW(html::SaveDocument(*engine_, state_));
     EXPECT_FALSE(server.paths().contains("/page.html"));
 }
 
@@ -200,7 +205,7 @@ TEST_F(DocumentIoTest, AServerThatNeverAnswersIsAbandonedAfterTheTimeOut)
     TinyHttpServer server("", 200, true);
     ASSERT_TRUE(server.isListening());
     Fill("<img src=\"" + server.Url("/slow.gif") + "\">");
-    ASSERT_TRUE(html::SaveDocument(*engine_, state_, 300));
+    ASSERT_NO_THROW(html::SaveDocument(*engine_, state_, 300));
     EXPECT_FALSE(QFileInfo::exists(work_ + "slow.gif"));
     // As with any failed download the picture names the file it would have been.
     EXPECT_EQ(ReadAll(state_.DocumentPath), "<img src=\"" + work_.toUtf8() + "slow.gif\">\r\n");
@@ -221,7 +226,7 @@ TEST_F(DocumentIoTest, AFailedDownloadWritesNothing)
 TEST_F(DocumentIoTest, PicturesHeldInTheMarkupStayAsTheyAre)
 {
     Fill("<img src=\"data:image/gif;base64,R0lGODlhAQABAAAAACw=\"><a href=\"tel:+123\">call</a>");
-    ASSERT_TRUE(html::SaveDocument(*engine_, state_));
+    ASSERT_NO_THROW(html::SaveDocument(*engine_, state_));
     EXPECT_EQ(ReadAll(state_.DocumentPath),
               "<img src=\"data:image/gif;base64,R0lGODlhAQABAAAAACw=\"><a href=\"tel:+123\">call</a>\r\n");
 }
@@ -231,20 +236,64 @@ TEST_F(DocumentIoTest, AMissingDocumentStartsEmptyAndTheFirstSaveCreatesIt)
     ASSERT_TRUE(html::LoadDocument(*engine_, state_));
     EXPECT_EQ(Markup(), "");
     Fill("<p>new</p>");
-    ASSERT_TRUE(html::SaveDocument(*engine_, state_));
+    ASSERT_NO_THROW(html::SaveDocument(*engine_, state_));
     EXPECT_EQ(ReadAll(state_.DocumentPath), "<p>new</p>\r\n");
 }
 
-TEST_F(DocumentIoTest, AnUnreadableDocumentIsReportedAndAnUnwritableSaveFailsQuietly)
+TEST_F(DocumentIoTest, AnUnreadableDocumentIsReportedAndNeverReplaced)
 {
     state_.DocumentPath = work_ + "folder.html";
     ASSERT_TRUE(QDir().mkpath(state_.DocumentPath));
     EXPECT_FALSE(html::LoadDocument(*engine_, state_));
-    EXPECT_FALSE(html::SaveDocument(*engine_, state_));
+    EXPECT_THROW(html::SaveDocument(*engine_, state_), common::Error);
     EXPECT_TRUE(QFileInfo(state_.DocumentPath).isDir());
+}
 
-    state_.DocumentPath = work_ + "no such folder/doc.html";
-    EXPECT_FALSE(html::SaveDocument(*engine_, state_));
+// A save that cannot write the file says which file, followed by the operating system's reason,
+// and leaves the place as it was.
+TEST_F(DocumentIoTest, AnUnwritableSaveFailsWithTheReason)
+{
+    WriteAll(work_ + "plain.txt", "a file, not a folder");
+    ASSERT_TRUE(QDir().mkpath(work_ + "folder.html"));
+    const struct {
+        QString path;
+        QString reason;  // empty: any reason the system gives
+    } cases[] = {
+        {work_ + "plain.txt/doc.html", QString::fromLocal8Bit(std::strerror(ENOTDIR))},
+        {work_ + "no such folder/doc.html", QString::fromLocal8Bit(std::strerror(ENOENT))},
+        {work_ + "folder.html", QString()},
+    };
+    Fill("<p>work</p>");
+    for (const auto& c : cases) {
+        state_.DocumentPath = c.path;
+        try {
+            html::SaveDocument(*engine_, state_);
+            ADD_FAILURE() << "saved " << c.path.toStdString();
+        } catch (const common::Error& e) {
+            const QString prefix = "Cannot create file " + c.path + ". ";
+            EXPECT_TRUE(e.text().startsWith(prefix)) << e.text().toStdString();
+            const QString reason = e.text().mid(prefix.size());
+            if (c.reason.isEmpty())
+                EXPECT_FALSE(reason.trimmed().isEmpty()) << e.text().toStdString();
+            else
+                EXPECT_EQ(reason, c.reason) << c.path.toStdString();
+        }
+    }
+    EXPECT_EQ(ReadAll(work_ + "plain.txt"), "a file, not a folder");
+    EXPECT_FALSE(QFileInfo::exists(work_ + "no such folder"));
+    EXPECT_TRUE(QFileInfo(work_ + "folder.html").isDir());
+}
+
+TEST_F(DocumentIoTest, AMarkupTheEngineCannotGiveIsNotSavedAndTheReasonIsTold)
+{
+    QWebEngineView view;
+    html::Engine unloaded(&view);
+    try {
+        html::SaveDocument(unloaded, state_);
+        ADD_FAILURE() << "saved without a page";
+    } catch (const common::Error& e) {
+        EXPECT_EQ(e.text(), "Cannot create file " + state_.DocumentPath + ". The editing page is not ready");
+    }
     EXPECT_FALSE(QFileInfo::exists(state_.DocumentPath));
 }
 

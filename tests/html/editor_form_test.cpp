@@ -561,6 +561,10 @@ TEST_F(ClosingTest, AFailedSaveKeepsTheWindowOpenWithTheWork)
         EXPECT_FALSE(state_.CloseConfirmed);
         ASSERT_EQ(answers.Texts().size(), 1);
         EXPECT_TRUE(answers.Texts()[0].startsWith("Cannot create file")) << answers.Texts()[0].toStdString();
+        // The system's reason follows the file's name.
+        const QString named = "Cannot create file " + work_.File("page.html") + ". ";
+        EXPECT_TRUE(answers.Texts()[0].startsWith(named)) << answers.Texts()[0].toStdString();
+        EXPECT_GT(answers.Texts()[0].size(), named.size());
     }
     // The user can still close without saving.
     MessageBoxAnswers answers(kNo);
