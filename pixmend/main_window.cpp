@@ -458,7 +458,7 @@ void TForm1::FitToWinMiniBtnClick()
 {
     if (!document_.ImageLoaded())
         return;
-    previewImage_.filter = imaging::StretchFilter::Lanczos;
+    ImgView321->SetFilter(imaging::StretchFilter::Lanczos);
     ImgView321->SetScrollBarThickness(1);
     ImgView321->SetScale(PreviewFitScale(QSize(previewImage_.Width(), previewImage_.Height())));
     ImgView321->Refresh();
@@ -469,7 +469,7 @@ void TForm1::NoZoomMiniBtnClick()
 {
     if (!document_.ImageLoaded())
         return;
-    previewImage_.filter = imaging::StretchFilter::Linear;
+    ImgView321->SetFilter(imaging::StretchFilter::Linear);
     ImgView321->SetScale(1.0);
     ImgView321->Refresh();
     BrightnessContrastPanel_->SetPreviewFitted(false);
@@ -636,8 +636,7 @@ void TForm1::ShowAdjustedPreview(const std::function<void(imaging::Image&)>& adj
 {
     if (!document_.ImageLoaded())
         return;
-    // The preview is the document with only the released gauge's adjustment; it keeps the filter
-    // of its own zoom mode.
+    // The preview is the document with only the released gauge's adjustment.
     previewAdjust_ = adjust;
     previewAdjusted_ = QRect();
     if (BrightnessContrastPanel_->FitToWinMiniBtn()->isChecked())
@@ -662,9 +661,7 @@ void TForm1::AdjustVisiblePreview()
     if (visible.isEmpty() || previewAdjusted_.contains(visible))
         return;
     if (visible == bounds) {
-        const imaging::StretchFilter filter = previewImage_.filter;
         previewImage_ = source;
-        previewImage_.filter = filter;
         previewAdjust_(previewImage_);
     } else {
         imaging::Image part(visible.width(), visible.height());
@@ -717,9 +714,7 @@ void TForm1::ApplyBrightnessClick()
     if (adjust) {
         // The preview already shows these pixels where it is looked at; the rest follows the document.
         ClearPreviewAdjustment();
-        const imaging::StretchFilter filter = previewImage_.filter;
         previewImage_ = document_.Image();
-        previewImage_.filter = filter;
         ImgView321->Refresh();
     }
     BrightnessContrastPanel_->SetBrightnessValue(0);
@@ -756,11 +751,7 @@ void TForm1::ResizeBtnClick()
     const imaging::StretchFilter filter = kFilters[index];
     // The gauges stay as they are: only borders and effects reset them.
     RunImageCommand(
-        [size, filter](imaging::Image& image) {
-            imaging::Image resized = imaging::Resize(image, size.width(), size.height(), filter);
-            resized.filter = imaging::StretchFilter::Nearest;  // the filter the main view draws with
-            image = std::move(resized);
-        },
+        [size, filter](imaging::Image& image) { image = imaging::Resize(image, size.width(), size.height(), filter); },
         true, false);
 }
 

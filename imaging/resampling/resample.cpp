@@ -484,17 +484,11 @@ void DrawScaled(const Image& source, StretchFilter filter, Image& destination, i
     }
 }
 
-void DrawScaled(const Image& source, Image& destination, int dx, int dy, int dw, int dh)
-{
-    DrawScaled(source, source.filter, destination, dx, dy, dw, dh);
-}
-
 Image Resize(const Image& source, int width, int height, StretchFilter filter)
 {
     Image result(width, height);
     if (source.Empty())
         throw Error("There is no picture to resize");
-    result.filter = source.filter;
     DrawScaled(source, filter, result, 0, 0, width, height);
     return result;
 }

@@ -318,8 +318,10 @@ TEST_F(MainWindowTest, AtItsOwnSizeThePreviewShowsTheAdjustmentWhereverItIsPanne
     ASSERT_NE(view, nullptr);
     auto* mini = window->findChild<QToolButton*>("NoZoomMiniBtn");
     ASSERT_NE(mini, nullptr);
+    EXPECT_EQ(view->Filter(), imaging::StretchFilter::Lanczos);
     QTest::mouseClick(mini, Qt::LeftButton);
     ASSERT_DOUBLE_EQ(view->Scale(), 1.0);
+    EXPECT_EQ(view->Filter(), imaging::StretchFilter::Linear);
 
     auto* brightness = Find<QSlider>(*window, "Brightness");
     brightness->setValue(60);
@@ -361,7 +363,7 @@ TEST_F(MainWindowTest, BordersAndResizeEachTakeOneStep)
     Press(*window, "ResizeBtn");
     const Image resized = imaging::Resize(picture_, 32, 24, imaging::StretchFilter::Linear);
     EXPECT_TRUE(ImagesEqual(resized, window->document().Image()));
-    EXPECT_EQ(window->document().Image().filter, imaging::StretchFilter::Nearest);
+    EXPECT_EQ(window->imageView()->Filter(), imaging::StretchFilter::Nearest);
     EXPECT_EQ(brightness->value(), 40);
     EXPECT_EQ(window->document().History().Count(), 1);
 
