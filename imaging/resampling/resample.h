@@ -2,7 +2,24 @@
 
 #include "imaging/image.h"
 
+#include <span>
+#include <string_view>
+
 namespace imaging {
+
+// A filter offered for resizing: its name on pixmend-batch's command line and the caption the
+// Resize Image panel lists it under.
+struct Resampler {
+    StretchFilter filter;
+    std::string_view name;     // e.g. "lanczos"
+    std::string_view caption;  // e.g. "Lanczos resample"
+};
+
+// Every resampler, in the order the Resize Image panel lists them (its index is the number of the
+// resampler there).
+std::span<const Resampler> Resamplers();
+// The resampler of this command-line name, or nullptr.
+const Resampler* FindResampler(std::string_view name);
 
 // Draws `source`, scaled with `filter` to a dw x dh rectangle whose top-left corner is at (dx, dy)
 // of `destination`. Every pixel of the rectangle that lies inside the destination is replaced (no

@@ -703,4 +703,17 @@ TEST(Resample, DrawScaledOntoItself)
     EXPECT_TRUE(ImagesEqual(expected, image));
 }
 
+TEST(Resamplers, EveryFilterOnceInTheOrderOfTheirNumbers)
+{
+    const std::span<const imaging::Resampler> resamplers = imaging::Resamplers();
+    ASSERT_EQ(resamplers.size(), 5u);
+    const char* names[] = {"nearest", "linear", "spline", "lanczos", "mitchell"};
+    for (std::size_t i = 0; i < resamplers.size(); ++i) {
+        EXPECT_EQ(int(resamplers[i].filter), int(i));
+        EXPECT_EQ(resamplers[i].name, names[i]);
+        EXPECT_EQ(imaging::FindResampler(names[i]), &resamplers[i]);
+    }
+    EXPECT_EQ(imaging::FindResampler("cubic"), nullptr);
+}
+
 }  // namespace
