@@ -89,7 +89,7 @@ void TForm1::FormCreate(const QString& imagePath)
     }
     SyncCheckItems();
     if (document_.ImageLoaded())
-        Preview->LoadPreview();
+        preview_->LoadPreview();
     ResizeImagePanel_->SelectDefaultResampler();
     FiltersToolbar->setWindowTitle(TranslateText(QStringLiteral("Effects")));
     ToolsToolbar->setWindowTitle(TranslateText(QStringLiteral("Tools")));
@@ -171,7 +171,7 @@ void TForm1::OpenBtnClick()
         return;
     }
     ShowImageState();
-    Preview->LoadPreview();
+    preview_->LoadPreview();
     ImgView->SetImage(&document_.Image());
     FitImageToWindow();
     UpdateUndoButtons();
@@ -238,7 +238,7 @@ void TForm1::UpdatePreview(bool resetGauges)
 {
     if (!document_.ImageLoaded())
         return;
-    Preview->ShowDocument(resetGauges);
+    preview_->ShowDocument(resetGauges);
     ResizeImagePanel_->SetDocumentSize(QSize(document_.Image().Width(), document_.Image().Height()));
 }
 
@@ -277,7 +277,7 @@ void TForm1::ApplyBrightnessClick()
         return;
     // The previewed adjustment becomes the document, as one undo step, even when nothing changed.
     // Only the part on screen was adjusted for the preview, so the full picture is adjusted here.
-    const auto adjust = Preview->Adjustment();
+    const auto adjust = preview_->Adjustment();
     try {
         BusyCursor busy;
         document_.Apply([&adjust](imaging::Image& image) {
@@ -291,7 +291,7 @@ void TForm1::ApplyBrightnessClick()
     }
     UpdateUndoButtons();
     ImgView->Refresh();
-    Preview->Applied();
+    preview_->Applied();
     BrightnessContrastPanel_->SetBrightnessValue(0);
 }
 

@@ -102,7 +102,7 @@ private:
     // Effects: every item and button of the Effects menu and toolbar runs its command of the image
     // core's list through this, as the window's command table says.
     void RunEffect(const imaging::ImageCommand& command);
-    // Brightness and contrast: the preview's handlers are on Preview.
+    // Brightness and contrast: the preview and its handlers are in PreviewController.
     void ApplyBrightnessClick();
     // Borders and resize
     void BorderApplyBtnClick();
@@ -150,7 +150,7 @@ private:
     SelectionPanel* SelectionPanel_ = nullptr;
     ImageView* ImgView = nullptr;
     PreviewView* ImgView321 = nullptr;
-    PreviewController* Preview = nullptr;
+    PreviewController* preview_ = nullptr;
     QLabel* StatusText = nullptr;
 
     // The selection: its rectangle while one exists, the rubber band that shows it (made the first

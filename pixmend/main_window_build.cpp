@@ -343,14 +343,14 @@ void TForm1::BuildViews()
     ImgView321 = new PreviewView;
     ImgView321->setObjectName(QStringLiteral("ImgView321"));
     BrightnessContrastPanel_->SetPreviewView(ImgView321);
-    Preview = new PreviewController(document_, ImgView321, BrightnessContrastPanel_, this);
-    connect(BrightnessContrastPanel_, &BrightnessContrastPanel::BrightnessReleased, Preview, &PreviewController::BrightnessMouseUp);
-    connect(BrightnessContrastPanel_, &BrightnessContrastPanel::ContrastReleased, Preview, &PreviewController::ContrastMouseUp);
+    preview_ = new PreviewController(document_, ImgView321, BrightnessContrastPanel_, this);
+    connect(BrightnessContrastPanel_, &BrightnessContrastPanel::BrightnessReleased, preview_, &PreviewController::BrightnessMouseUp);
+    connect(BrightnessContrastPanel_, &BrightnessContrastPanel::ContrastReleased, preview_, &PreviewController::ContrastMouseUp);
     connect(BrightnessContrastPanel_, &BrightnessContrastPanel::ApplyRequested, this, &TForm1::ApplyBrightnessClick);
-    connect(BrightnessContrastPanel_, &BrightnessContrastPanel::ResetRequested, Preview, &PreviewController::ResetPreviewClick);
-    connect(BrightnessContrastPanel_, &BrightnessContrastPanel::FitToWinMiniRequested, Preview,
+    connect(BrightnessContrastPanel_, &BrightnessContrastPanel::ResetRequested, preview_, &PreviewController::ResetPreviewClick);
+    connect(BrightnessContrastPanel_, &BrightnessContrastPanel::FitToWinMiniRequested, preview_,
             &PreviewController::FitToWinMiniBtnClick);
-    connect(BrightnessContrastPanel_, &BrightnessContrastPanel::NoZoomMiniRequested, Preview,
+    connect(BrightnessContrastPanel_, &BrightnessContrastPanel::NoZoomMiniRequested, preview_,
             &PreviewController::NoZoomMiniBtnClick);
     connect(AddBorderPanel_, &AddBorderPanel::ApplyRequested, this, &TForm1::BorderApplyBtnClick);
     connect(ResizeImagePanel_, &ResizeImagePanel::ResizeRequested, this, &TForm1::ResizeBtnClick);
