@@ -55,11 +55,11 @@ BENCHMARK(BM_Resize)
 // A 1000 x 800 view window of the picture drawn at 2.5 times its size, scrolled into the middle.
 void BM_DrawScaledView(benchmark::State& state)
 {
-    imaging::Image source = LargeImage();
-    source.filter = static_cast<imaging::StretchFilter>(state.range(0));
+    const imaging::Image& source = LargeImage();
+    const auto filter = static_cast<imaging::StretchFilter>(state.range(0));
     imaging::Image view(1000, 800);
     for (auto _ : state) {
-        imaging::DrawScaled(source, view, -7000, -4500, 15000, 10000);
+        imaging::DrawScaled(source, filter, view, -7000, -4500, 15000, 10000);
         benchmark::DoNotOptimize(view.Pixels().data());
     }
 }

@@ -19,7 +19,7 @@ inline constexpr unsigned Red(Pixel p) { return (p >> 16) & 0xFF; }
 inline constexpr unsigned Green(Pixel p) { return (p >> 8) & 0xFF; }
 inline constexpr unsigned Blue(Pixel p) { return p & 0xFF; }
 
-// How a view draws the image when it scales it.
+// How an image is drawn when it is scaled: by a view, or by a resize.
 enum class StretchFilter { Nearest, Linear, Spline, Lanczos, Mitchell };
 
 // The largest picture accepted, in pixels: 2^28 (16384 x 16384, 1 GiB of pixels). Any real
@@ -50,8 +50,6 @@ public:
 
     std::vector<Pixel>& Pixels() { return pixels_; }
     const std::vector<Pixel>& Pixels() const { return pixels_; }
-
-    StretchFilter filter = StretchFilter::Nearest;
 
     friend bool operator==(const Image& a, const Image& b)
     {

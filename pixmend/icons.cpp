@@ -1,5 +1,7 @@
 #include "pixmend/icons.h"
 
+#include "pixmend/icon_drawing.h"
+
 #include <QColor>
 #include <QHash>
 #include <QLineF>
@@ -19,75 +21,7 @@ namespace pixmend {
 
 namespace {
 
-// Every pictogram is drawn on a 24 x 24 grid in dark grey plus one accent colour.
-const QColor kInk(60, 60, 60);
-const QColor kBlue(31, 120, 209);
-const QColor kOrange(240, 150, 0);
-const QColor kYellow(238, 186, 48);
-const QColor kGreen(46, 160, 67);
-const QColor kRed(214, 54, 54);
-const QColor kPaper(255, 255, 255);
-
-using Painter = std::function<void(QPainter&)>;
-
-QPen Stroke(const QColor& color, double width = 1.6, Qt::PenStyle style = Qt::SolidLine)
-{
-    QPen pen(color, width, style, Qt::RoundCap, Qt::RoundJoin);
-    return pen;
-}
-
-// A filled arrow head with its tip at tip, pointing along direction.
-void ArrowHead(QPainter& p, QPointF tip, QPointF direction, const QColor& color, double size = 4.5)
-{
-    const double length = std::hypot(direction.x(), direction.y());
-    if (length == 0)
-        return;
-    const QPointF d = direction / length;
-    const QPointF n(-d.y(), d.x());
-    const QPointF base = tip - d * size;
-    const QPolygonF head{tip, base + n * (size * 0.6), base - n * (size * 0.6)};
-    p.setPen(Qt::NoPen);
-    p.setBrush(color);
-    p.drawPolygon(head);
-}
-
-// A straight arrow from `from` to `to`, the head at `to`.
-void Arrow(QPainter& p, QPointF from, QPointF to, const QColor& color, double width = 1.8, double head = 4.5)
-{
-    const QPointF d = to - from;
-    const double length = std::hypot(d.x(), d.y());
-    const QPointF shaftEnd = to - d / length * (head * 0.8);
-    p.setPen(Stroke(color, width));
-    p.drawLine(from, shaftEnd);
-    ArrowHead(p, to, d, color, head);
-}
-
-void DoubleArrow(QPainter& p, QPointF a, QPointF b, const QColor& color, double width = 1.8, double head = 4.5)
-{
-    const QPointF middle = (a + b) / 2;
-    Arrow(p, middle, a, color, width, head);
-    Arrow(p, middle, b, color, width, head);
-}
-
-// A star of `points` spikes around centre, alternating between outer and inner radius.
-QPolygonF Star(QPointF centre, int points, double outer, double inner)
-{
-    QPolygonF star;
-    for (int i = 0; i < points * 2; ++i) {
-        const double angle = M_PI / points * i - M_PI / 2;
-        const double r = i % 2 ? inner : outer;
-        star << centre + QPointF(std::cos(angle) * r, std::sin(angle) * r);
-    }
-    return star;
-}
-
-// Turns the painter about the centre of the grid, so one drawing serves four directions.
-void TurnAboutCentre(QPainter& p, double degrees)
-{
-    p.translate(12, 12);
-    p.rotate(degrees);
-    p.translate(-12, -12);
-}
+using namespace icon_drawing;
 
 void Open(QPainter& p)
 {
@@ -135,195 +69,6 @@ void Undo(QPainter& p)
     p.setBrush(Qt::NoBrush);
     p.drawPath(path);
     ArrowHead(p, QPointF(3.5, 12.5), QPointF(-5, 3), kBlue, 7);
-}
-
-void Flip(QPainter& p)
-{
-    p.setPen(Stroke(kInk, 1.2, Qt::DashLine));
-    p.drawLine(QPointF(2, 12), QPointF(22, 12));
-    p.setPen(Stroke(kInk));
-    p.setBrush(Qt::NoBrush);
-    p.drawPolygon(QPolygonF{{5, 10}, {19, 10}, {12, 2.5}});
-    p.setBrush(kBlue);
-    p.drawPolygon(QPolygonF{{5, 14}, {19, 14}, {12, 21.5}});
-}
-
-void Mirror(QPainter& p)
-{
-    p.setPen(Stroke(kInk, 1.2, Qt::DashLine));
-    p.drawLine(QPointF(12, 2), QPointF(12, 22));
-    p.setPen(Stroke(kInk));
-    p.setBrush(Qt::NoBrush);
-    p.drawPolygon(QPolygonF{{10, 5}, {10, 19}, {2.5, 12}});
-    p.setBrush(kBlue);
-    p.drawPolygon(QPolygonF{{14, 5}, {14, 19}, {21.5, 12}});
-}
-
-void Rotate(QPainter& p)
-{
-    p.setPen(Stroke(kInk));
-    p.setBrush(QColor(220, 220, 220));
-    p.drawRect(QRectF(8.5, 8.5, 7, 7));
-    QPainterPath arc;
-    const QRectF circle(3, 3, 18, 18);
-    arc.arcMoveTo(circle, 150);
-    arc.arcTo(circle, 150, -240);
-    p.setPen(Stroke(kBlue, 2.2));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(arc);
-    // The arc ends at 270 degrees (the bottom), running toward the left.
-    ArrowHead(p, QPointF(8.5, 21.5), QPointF(-1, 0.1), kBlue, 6);
-}
-
-void Invert(QPainter& p)
-{
-    const QRectF circle(3.5, 3.5, 17, 17);
-    p.setPen(Qt::NoPen);
-    p.setBrush(kPaper);
-    p.drawEllipse(circle);
-    p.setBrush(kInk);
-    p.drawPie(circle, 90 * 16, 180 * 16);
-    p.setBrush(kBlue);
-    p.drawEllipse(QRectF(14, 10, 4, 4));
-    p.setBrush(kPaper);
-    p.drawEllipse(QRectF(6, 10, 4, 4));
-    p.setPen(Stroke(kInk));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(circle);
-}
-
-void Grayscale(QPainter& p)
-{
-    const QColor shades[] = {QColor(255, 255, 255), QColor(190, 190, 190), QColor(125, 125, 125), QColor(50, 50, 50)};
-    for (int i = 0; i < 4; ++i) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(shades[i]);
-        p.drawRect(QRectF(3 + i * 4.5, 5, 4.5, 14));
-    }
-    p.setPen(Stroke(kInk, 1.4));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(QRectF(3, 5, 18, 14));
-}
-
-void Blur(QPainter& p)
-{
-    QRadialGradient glow(QPointF(12, 12), 10);
-    QColor solid = kBlue;
-    QColor clear = kBlue;
-    clear.setAlpha(0);
-    glow.setColorAt(0, solid);
-    glow.setColorAt(0.35, solid);
-    glow.setColorAt(1, clear);
-    p.setPen(Qt::NoPen);
-    p.setBrush(glow);
-    p.drawEllipse(QRectF(2, 2, 20, 20));
-    p.setPen(Stroke(kInk, 1.1, Qt::DotLine));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(QRectF(2.5, 2.5, 19, 19));
-}
-
-void GaussianBlur(QPainter& p)
-{
-    p.setPen(Stroke(kInk, 1.4));
-    p.drawLine(QPointF(2, 20.5), QPointF(22, 20.5));
-    QPainterPath bell;
-    for (int i = 0; i <= 40; ++i) {
-        const double x = 2 + i * 0.5;
-        const double t = (x - 12) / 3.6;
-        const double y = 20 - 16 * std::exp(-t * t / 2);
-        if (i == 0)
-            bell.moveTo(x, y);
-        else
-            bell.lineTo(x, y);
-    }
-    QPainterPath area = bell;
-    area.lineTo(22, 20.5);
-    area.lineTo(2, 20.5);
-    area.closeSubpath();
-    QColor fill = kBlue;
-    fill.setAlpha(90);
-    p.setPen(Qt::NoPen);
-    p.setBrush(fill);
-    p.drawPath(area);
-    p.setPen(Stroke(kBlue, 2));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(bell);
-}
-
-void Soften(QPainter& p)
-{
-    QPainterPath drop;
-    drop.moveTo(12, 2.5);
-    drop.cubicTo(15, 8, 19, 11, 19, 15);
-    drop.cubicTo(19, 19, 16, 21.5, 12, 21.5);
-    drop.cubicTo(8, 21.5, 5, 19, 5, 15);
-    drop.cubicTo(5, 11, 9, 8, 12, 2.5);
-    QRadialGradient shade(QPointF(10, 14), 9);
-    shade.setColorAt(0, QColor(200, 228, 255));
-    shade.setColorAt(1, kBlue);
-    p.setPen(Stroke(kInk, 1.4));
-    p.setBrush(shade);
-    p.drawPath(drop);
-    p.setPen(Stroke(kPaper, 1.6));
-    p.setBrush(Qt::NoBrush);
-    p.drawArc(QRectF(8, 12, 6, 6), 180 * 16, 80 * 16);
-}
-
-void Sharpen(QPainter& p)
-{
-    p.setPen(Stroke(kInk, 1.4));
-    p.setBrush(kBlue);
-    p.drawPolygon(Star(QPointF(12, 12), 4, 10.5, 2.8));
-}
-
-void Enhance(QPainter& p)
-{
-    p.setPen(Stroke(kInk, 2.8));
-    p.drawLine(QPointF(3.5, 20.5), QPointF(13.5, 10.5));
-    p.setPen(Stroke(kInk, 1.1));
-    p.setBrush(kYellow);
-    p.drawPolygon(Star(QPointF(17, 7), 4, 5.5, 1.6));
-    p.drawPolygon(Star(QPointF(8, 5), 4, 3.2, 1));
-    p.drawPolygon(Star(QPointF(20, 15.5), 4, 3, 1));
-}
-
-void EdgeEnhance(QPainter& p)
-{
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(215, 215, 215));
-    p.drawRect(QRectF(5, 5, 14, 14));
-    p.setPen(Stroke(kBlue, 3, Qt::SolidLine));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(QRectF(4.5, 4.5, 15, 15));
-    p.setPen(Stroke(kInk, 1.2));
-    p.drawRect(QRectF(8.5, 8.5, 7, 7));
-}
-
-void Emboss(QPainter& p)
-{
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(200, 200, 200));
-    p.drawRect(QRectF(3, 3, 18, 18));
-    p.setBrush(kPaper);
-    p.drawPolygon(QPolygonF{{3, 3}, {21, 3}, {17, 7}, {7, 7}, {7, 17}, {3, 21}});
-    p.setBrush(kInk);
-    p.drawPolygon(QPolygonF{{21, 21}, {3, 21}, {7, 17}, {17, 17}, {17, 7}, {21, 3}});
-    p.setBrush(kBlue);
-    p.drawRect(QRectF(7, 7, 10, 10));
-}
-
-// Edge lines of a ridge with an arrow that says which way the search runs.
-void FindEdges(QPainter& p, bool downward)
-{
-    p.setPen(Stroke(kInk, 1.6));
-    p.setBrush(Qt::NoBrush);
-    p.drawPolyline(QPolygonF{{2, 18}, {6, 9}, {9, 14}, {12.5, 5}, {15.5, 18}});
-    p.setPen(Stroke(kInk, 1.2, Qt::DashLine));
-    p.drawLine(QPointF(2, 20.5), QPointF(15.5, 20.5));
-    if (downward)
-        Arrow(p, QPointF(19.5, 3), QPointF(19.5, 21), kBlue, 2, 6);
-    else
-        Arrow(p, QPointF(19.5, 21), QPointF(19.5, 3), kBlue, 2, 6);
 }
 
 void StretchToWidth(QPainter& p)
@@ -524,24 +269,14 @@ void Fallback(QPainter& p)
 
 const std::vector<std::pair<QString, Painter>>& Pictograms()
 {
-    static const std::vector<std::pair<QString, Painter>> table{
-        {QStringLiteral("OpenBtn"), Open},
-        {QStringLiteral("SaveBtn"), Save},
-        {QStringLiteral("UndoBtn"), Undo},
-        {QStringLiteral("FlipBtn"), Flip},
-        {QStringLiteral("MirrorBtn"), Mirror},
-        {QStringLiteral("RotateBtn"), Rotate},
-        {QStringLiteral("InvertBtn"), Invert},
-        {QStringLiteral("GrayscaleBtn"), Grayscale},
-        {QStringLiteral("BlurBtn"), Blur},
-        {QStringLiteral("GaussianBlurBtn"), GaussianBlur},
-        {QStringLiteral("SoftenBtn"), Soften},
-        {QStringLiteral("SharpenBtn"), Sharpen},
-        {QStringLiteral("EnhanceBtn"), Enhance},
-        {QStringLiteral("EdgeEnhanceBtn"), EdgeEnhance},
-        {QStringLiteral("EmbossBtn"), Emboss},
-        {QStringLiteral("FindEdgesHBtn"), [](QPainter& p) { FindEdges(p, true); }},
-        {QStringLiteral("FindEdgesVBtn"), [](QPainter& p) { FindEdges(p, false); }},
+    static const std::vector<std::pair<QString, Painter>> table = [] {
+        std::vector<std::pair<QString, Painter>> all{
+            {QStringLiteral("OpenBtn"), Open},
+            {QStringLiteral("SaveBtn"), Save},
+            {QStringLiteral("UndoBtn"), Undo},
+        };
+        all.insert(all.end(), EffectPictograms().begin(), EffectPictograms().end());
+        all.insert(all.end(), {
         {QStringLiteral("StretchToWidthBtn"), StretchToWidth},
         {QStringLiteral("StretchToHeightBtn"), StretchToHeight},
         {QStringLiteral("StretchToImageBtn"), StretchToImage},
@@ -561,7 +296,9 @@ const std::vector<std::pair<QString, Painter>>& Pictograms()
         {QStringLiteral("NoZoomButton"), OriginalSize},
         {QStringLiteral("FitToWinMiniBtn"), FitToWinMini},
         {QStringLiteral("NoZoomMiniBtn"), NoZoomMini},
-    };
+        });
+        return all;
+    }();
     return table;
 }
 

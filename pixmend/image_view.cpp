@@ -116,6 +116,14 @@ void ImageView::SetScale(double scale)
     Refresh();
 }
 
+void ImageView::SetFilter(imaging::StretchFilter filter)
+{
+    if (filter == filter_)
+        return;
+    filter_ = filter;
+    Invalidate();
+}
+
 void ImageView::SetScrollBarThickness(int thickness)
 {
     thickness = std::max(0, thickness);
@@ -256,7 +264,7 @@ void ImageView::Render()
 
     if (Shows(image_)) {
         const QRect rect = ImageRect();
-        imaging::DrawScaled(*image_, buffer_, rect.x(), rect.y(), rect.width(), rect.height());
+        imaging::DrawScaled(*image_, filter_, buffer_, rect.x(), rect.y(), rect.width(), rect.height());
         // Stored colours are shown as they are; alpha only matters to the files.
         for (imaging::Pixel& pixel : buffer_.Pixels())
             pixel |= 0xFF000000u;

@@ -31,9 +31,9 @@ double FitScale(QSize control, QSize image);
 double PreviewFitScale(QSize image);
 
 // A scroll area showing an image it does not own, scaled, centred when it is smaller than the
-// viewport and scrolled when it is larger. It draws with the image's own stretch filter and only
-// ever computes the visible part, into a viewport-sized buffer that is kept until the image, the
-// scale, the scroll position or the size changes, so even a very large image pans smoothly.
+// viewport and scrolled when it is larger. It draws with its own stretch filter and only ever
+// computes the visible part, into a viewport-sized buffer that is kept until the image, the
+// scale, the filter, the scroll position or the size changes, so even a very large image pans smoothly.
 // Colours are shown as stored: alpha is ignored, nothing is composed.
 class ImageView : public QAbstractScrollArea {
     Q_OBJECT
@@ -53,6 +53,11 @@ public:
     // Screen pixels per image pixel; values below kMinimumViewScale (and NaN) become it.
     void SetScale(double scale);
     double Scale() const { return scale_; }
+
+    // How the image is drawn when it is scaled; Nearest until set. The filter belongs to the view,
+    // not to the picture: two views may show one image each in its own way.
+    void SetFilter(imaging::StretchFilter filter);
+    imaging::StretchFilter Filter() const { return filter_; }
 
     // Thickness of both scroll bars in pixels; 0 is the style's standard thickness. A thickness of
     // 1 is what "Fit to Page" uses: the image fits, so a bar only shows, as a hairline, when the
@@ -97,6 +102,7 @@ private:
 
     const imaging::Image* image_ = nullptr;
     double scale_ = 1.0;
+    imaging::StretchFilter filter_ = imaging::StretchFilter::Nearest;
     int thickness_ = 0;
     imaging::Image buffer_;  // the viewport as last drawn
     bool bufferValid_ = false;

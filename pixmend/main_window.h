@@ -13,15 +13,20 @@
 #include <optional>
 
 class QAction;
-class QActionGroup;
 class QLabel;
 class QMenu;
+class QMenuBar;
 class QToolBar;
+
+namespace imaging {
+struct ImageCommand;
+}  // namespace imaging
 
 namespace pixmend {
 
 class ImageView;
 class PreviewView;
+class PreviewController;
 class BrightnessContrastPanel;
 class AddBorderPanel;
 class SelectionPanel;
@@ -73,10 +78,15 @@ protected:
 private:
     void FormCreate(const QString& imagePath);
     void FormDestroy();
+    // Building the window, in this order (main_window_build.cpp).
     void BuildCommands();
-    void LoadPreview();
-    void FitToWinMiniBtnClick();
-    void NoZoomMiniBtnClick();
+    void BuildFileAndToolsMenus(QMenuBar* menuBar);
+    void BuildEffectCommands(QMenuBar* menuBar);
+    void BuildSelectionCommands(QMenuBar* menuBar);
+    void BuildViewMenu(QMenuBar* menuBar);
+    void BuildToolsToolbar();
+    void PlaceToolbarsAndPanels();
+    void BuildViews();
     void ShowImageState();
     void SyncCheckItems();
 
@@ -89,21 +99,11 @@ private:
     // Undo
     void UndoBtnClick();
     void UpdateUndoButtons();
-    // Effects
-    void FlipBtnClick();
-    void MirrorBtnClick();
-    void RotateBtnClick();
-    void InvertBtnClick();
-    void GrayscaleBtnClick();
-    void BlurBtnClick();
-    // Brightness and contrast
-    void BrightnessMouseUp(int offset);
-    void ContrastMouseUp(int amount);
+    // Effects: every item and button of the Effects menu and toolbar runs its command of the image
+    // core's list through this, as the window's command table says.
+    void RunEffect(const imaging::ImageCommand& command);
+    // Brightness and contrast: the preview and its handlers are in PreviewController.
     void ApplyBrightnessClick();
-    void ResetPreviewClick();
-    void ShowAdjustedPreview(const std::function<void(imaging::Image&)>& adjust);
-    void AdjustVisiblePreview();
-    void ClearPreviewAdjustment();
     // Borders and resize
     void BorderApplyBtnClick();
     void ResizeBtnClick();
@@ -150,13 +150,7 @@ private:
     SelectionPanel* SelectionPanel_ = nullptr;
     ImageView* ImgView = nullptr;
     PreviewView* ImgView321 = nullptr;
-    imaging::Image previewImage_;
-    // The released gauge's adjustment, applied to the document's pixels as the preview shows them:
-    // only previewAdjusted_ (image pixels) of previewImage_ carries it, the rest is never on screen.
-    // Pointwise adjustments commute with a 1:1 view, so at the preview's own size adjusting the
-    // visible part gives the same pixels on screen; fitted, every pixel shows and all are adjusted.
-    std::function<void(imaging::Image&)> previewAdjust_;
-    QRect previewAdjusted_;
+    PreviewController* preview_ = nullptr;
     QLabel* StatusText = nullptr;
 
     // The selection: its rectangle while one exists, the rubber band that shows it (made the first

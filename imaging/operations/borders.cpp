@@ -15,7 +15,6 @@ Image AddBorders(const Image& image, int top, int bottom, int left, int right, P
     const std::int64_t height = std::int64_t(image.Height()) + top + bottom;
     CheckImageSize(width, height);
     Image result(int(width), int(height), colour | 0xFF000000);
-    result.filter = image.filter;
     const std::size_t rowBytes = std::size_t(image.Width()) * sizeof(Pixel);
     for (int y = 0; y < image.Height(); ++y)
         std::memcpy(result.Row(top + y) + left, image.Row(y), rowBytes);

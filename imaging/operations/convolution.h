@@ -17,13 +17,14 @@ struct Kernel3x3 {
 
 // One of the fixed convolution effects.
 struct ConvolutionEffect {
-    int tag;                 // 1 ... 9, the command's number
+    int tag;                 // the command's number: 1, 2, ... in table order
     std::string_view name;   // the command-line name, e.g. "gaussian-blur"
     std::string_view title;  // the command's title, e.g. "Gaussian Blur"
     Kernel3x3 kernel;
 };
 
-// The nine effects, in the order of their tags 1 ... 9.
+// Every effect, in the order of their tags 1, 2, ... A new kernel is one row of this table: it is
+// then an image command by its name too.
 std::span<const ConvolutionEffect> ConvolutionEffects();
 
 // The effect with this tag, or nullptr.
@@ -39,7 +40,7 @@ const ConvolutionEffect* FindConvolutionEffect(std::string_view name);
 // Throws Error unless the divisor is within 1 ... 65535.
 void Convolve3x3(Image& image, const Kernel3x3& kernel);
 
-// The effect with this tag. Throws Error for a tag outside 1 ... 9.
+// The effect with this tag. Throws Error for a tag no effect has.
 void Convolve3x3(Image& image, int tag);
 
 }  // namespace imaging

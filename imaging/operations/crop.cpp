@@ -49,7 +49,6 @@ Image Crop(const Image& image, const SelectionRect& selection)
     if (!area)
         throw Error("The selection lies outside the picture");
     Image result(area->width, area->height);
-    result.filter = image.filter;
     const std::size_t rowBytes = std::size_t(area->width) * sizeof(Pixel);
     for (int y = 0; y < area->height; ++y)
         std::memcpy(result.Row(y), image.Row(area->y + y) + area->x, rowBytes);

@@ -141,7 +141,6 @@ void RotateQuarterClockwise(Image& image)
     const int width = image.Width();
     const int height = image.Height();
     Image result(height, width);
-    result.filter = image.filter;
     const SimdLevel level = ActiveSimdLevel();
     // Bands of whole tiles of source columns, so that every band writes its own result rows.
     const std::size_t groups = (std::size_t(width) + 63) / 64;

@@ -1,6 +1,7 @@
 #pragma once
 
 // Every pixel operation of the image core, for callers that use several.
+#include "imaging/operations/area.h"
 #include "imaging/operations/borders.h"
 #include "imaging/operations/brightness_contrast.h"
 #include "imaging/operations/colour_effects.h"

@@ -451,7 +451,25 @@ void DrawSeparable(const Image& source, StretchFilter filter, Image& destination
     });
 }
 
+constexpr Resampler kResamplers[] = {
+    {StretchFilter::Nearest, "nearest", "Pixel resize"},
+    {StretchFilter::Linear, "linear", "Bilinear resample"},
+    {StretchFilter::Spline, "spline", "Spline resample"},
+    {StretchFilter::Lanczos, "lanczos", "Lanczos resample"},
+    {StretchFilter::Mitchell, "mitchell", "Mitchell resample"},
+};
+
 }  // namespace
+
+std::span<const Resampler> Resamplers() { return kResamplers; }
+
+const Resampler* FindResampler(std::string_view name)
+{
+    for (const Resampler& resampler : kResamplers)
+        if (resampler.name == name)
+            return &resampler;
+    return nullptr;
+}
 
 void DrawScaled(const Image& source, StretchFilter filter, Image& destination, int dx, int dy, int dw, int dh)
 {
@@ -484,17 +502,11 @@ void DrawScaled(const Image& source, StretchFilter filter, Image& destination, i
     }
 }
 
-void DrawScaled(const Image& source, Image& destination, int dx, int dy, int dw, int dh)
-{
-    DrawScaled(source, source.filter, destination, dx, dy, dw, dh);
-}
-
 Image Resize(const Image& source, int width, int height, StretchFilter filter)
 {
     Image result(width, height);
     if (source.Empty())
         throw Error("There is no picture to resize");
-    result.filter = source.filter;
     DrawScaled(source, filter, result, 0, 0, width, height);
     return result;
 }

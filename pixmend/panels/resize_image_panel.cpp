@@ -1,6 +1,7 @@
 #include "pixmend/panels/resize_image_panel.h"
 
 #include "common/layout_store.h"
+#include "imaging/resampling/resample.h"
 #include "pixmend/panels/panel_parts.h"
 
 #include <QAction>
@@ -48,10 +49,12 @@ void SetByProgram(QSpinBox* edit, double value)
 
 const QStringList& ResizeImagePanel::ResamplerNames()
 {
-    static const QStringList names{
-        QStringLiteral("Pixel resize"),    QStringLiteral("Bilinear resample"), QStringLiteral("Spline resample"),
-        QStringLiteral("Lanczos resample"), QStringLiteral("Mitchell resample"),
-    };
+    static const QStringList names = [] {
+        QStringList captions;
+        for (const imaging::Resampler& resampler : imaging::Resamplers())
+            captions.append(QString::fromLatin1(resampler.caption.data(), qsizetype(resampler.caption.size())));
+        return captions;
+    }();
     return names;
 }
 

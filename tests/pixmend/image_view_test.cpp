@@ -178,16 +178,17 @@ TEST_F(ImageViewTest, NearestEnlargementShowsExactBlocksAndIgnoresAlpha)
     EXPECT_TRUE(ViewportShows(Shown(view_), rect, [&](int x, int y) { return image.At(x / 4, y / 4); }));
 }
 
-TEST_F(ImageViewTest, DrawsWithTheImagesOwnFilter)
+TEST_F(ImageViewTest, DrawsWithItsOwnFilterAndAgainWhenTheFilterChanges)
 {
     // A scale that is not a whole number, so every filter gives different pixels.
-    Image image = PatternImage(5, 4, 9);
+    const Image image = PatternImage(5, 4, 9);
     Show({120, 100});
     view_.SetImage(&image);
     view_.SetScale(6.5);
-    for (StretchFilter filter : {StretchFilter::Nearest, StretchFilter::Linear, StretchFilter::Lanczos}) {
-        image.filter = filter;
-        view_.Refresh();
+    EXPECT_EQ(view_.Filter(), StretchFilter::Nearest);
+    for (StretchFilter filter : {StretchFilter::Linear, StretchFilter::Lanczos, StretchFilter::Nearest}) {
+        view_.SetFilter(filter);
+        EXPECT_EQ(view_.Filter(), filter);
         const QRect rect = view_.ImageRect();
         ASSERT_EQ(rect.size(), QSize(33, 26));  // 32.5 rounds up, 26 exactly
         const Image expected = imaging::Resize(image, rect.width(), rect.height(), filter);

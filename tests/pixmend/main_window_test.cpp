@@ -7,6 +7,9 @@
 #include "imaging/operations/brightness_contrast.h"
 #include "imaging/resampling/resample.h"
 #include "pixmend/main_window.h"
+#include "imaging/operations/colour_effects.h"
+#include "imaging/operations/geometry.h"
+#include "support/convolution_cases.h"
 #include "support/image_compare.h"
 #include "support/message_box_answers.h"
 #include "support/qt_printers.h"
@@ -33,7 +36,9 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 using imaging::Image;
 using pixmend::TForm1;
@@ -109,23 +114,58 @@ TEST_F(MainWindowTest, StartsWithTheImageItsSizeAndItsName)
     EXPECT_EQ(window->findChild<pixmend::ImageView*>("ImgView321")->Scale(), 150.0 / 64);
 }
 
+// Every effect by its button and its menu item, with the pixels its reference function gives.
+struct EffectCase {
+    const char* button;
+    const char* menuItem;
+    std::function<void(Image&)> reference;
+};
+
+std::vector<EffectCase> EffectCases()
+{
+    std::vector<EffectCase> cases = {
+        {"FlipBtn", "MenuFlip", imaging::Flip},
+        {"MirrorBtn", "MenuMirror", imaging::Mirror},
+        {"RotateBtn", "MenuRotate", imaging::RotateQuarterClockwise},
+        {"InvertBtn", "MenuInvert", imaging::Invert},
+        {"GrayscaleBtn", "MenuGrayscale", imaging::Grayscale},
+    };
+    for (const testing_support::ConvolutionCase& c : testing_support::kConvolutionCases)
+        cases.push_back({c.button, c.menuItem, [&c](Image& image) {
+                             image = testing_support::ReferenceConvolve(image, c.weights, c.divisor);
+                         }});
+    return cases;
+}
+
+// The effects one after another, once by their buttons and once by their menu items: a control
+// wired to another effect gives other pixels from there on.
 TEST_F(MainWindowTest, EveryEffectTakesOneStepAndUndoBringsBackTheLoadedPixels)
 {
-    auto window = Start(folder_.File("picture.bmp"));
-    const char* effects[] = {"FlipBtn", "MirrorBtn", "RotateBtn", "InvertBtn", "GrayscaleBtn", "BlurBtn",
-                             "GaussianBlurBtn", "SoftenBtn", "SharpenBtn", "EnhanceBtn", "EdgeEnhanceBtn", "EmbossBtn",
-                             "FindEdgesHBtn", "FindEdgesVBtn"};
-    int steps = 0;
-    for (const char* effect : effects) {
-        Press(*window, effect);
-        EXPECT_EQ(window->document().History().Count(), std::min(++steps, 10)) << effect;
+    for (const bool byMenu : {false, true}) {
+        auto window = Start(folder_.File("picture.bmp"));
+        std::vector<Image> states{picture_};
+        int steps = 0;
+        for (const EffectCase& effect : EffectCases()) {
+            const char* control = byMenu ? effect.menuItem : effect.button;
+            if (byMenu)
+                Find(*window, control)->trigger();
+            else
+                Press(*window, control);
+            Image expected = states.back();
+            effect.reference(expected);
+            states.push_back(expected);
+            EXPECT_TRUE(ImagesEqual(expected, window->document().Image())) << control;
+            EXPECT_EQ(window->document().History().Count(), std::min(++steps, 10)) << control;
+        }
+        EXPECT_TRUE(window->document().Modified());
+        EXPECT_EQ(Snapshots().size(), 10) << "twelve and more changes keep ten snapshots";
+        for (int i = 0; i < 10; ++i)
+            Press(*window, "UndoBtn");
+        EXPECT_FALSE(Find(*window, "UndoBtn")->isEnabled());
+        EXPECT_TRUE(window->document().Modified());
+        EXPECT_TRUE(ImagesEqual(states[states.size() - 11], window->document().Image()))
+            << "the ten snapshots bring back the pixels from before the last ten effects";
     }
-    EXPECT_TRUE(window->document().Modified());
-    EXPECT_EQ(Snapshots().size(), 10) << "twelve and more changes keep ten snapshots";
-    for (int i = 0; i < 10; ++i)
-        Press(*window, "UndoBtn");
-    EXPECT_FALSE(Find(*window, "UndoBtn")->isEnabled());
-    EXPECT_TRUE(window->document().Modified());
 
     // Undo of one step straight after loading gives the loaded pixels back exactly.
     auto fresh = Start(folder_.File("picture.bmp"));
@@ -318,8 +358,10 @@ TEST_F(MainWindowTest, AtItsOwnSizeThePreviewShowsTheAdjustmentWhereverItIsPanne
     ASSERT_NE(view, nullptr);
     auto* mini = window->findChild<QToolButton*>("NoZoomMiniBtn");
     ASSERT_NE(mini, nullptr);
+    EXPECT_EQ(view->Filter(), imaging::StretchFilter::Lanczos);
     QTest::mouseClick(mini, Qt::LeftButton);
     ASSERT_DOUBLE_EQ(view->Scale(), 1.0);
+    EXPECT_EQ(view->Filter(), imaging::StretchFilter::Linear);
 
     auto* brightness = Find<QSlider>(*window, "Brightness");
     brightness->setValue(60);
@@ -361,7 +403,7 @@ TEST_F(MainWindowTest, BordersAndResizeEachTakeOneStep)
     Press(*window, "ResizeBtn");
     const Image resized = imaging::Resize(picture_, 32, 24, imaging::StretchFilter::Linear);
     EXPECT_TRUE(ImagesEqual(resized, window->document().Image()));
-    EXPECT_EQ(window->document().Image().filter, imaging::StretchFilter::Nearest);
+    EXPECT_EQ(window->imageView()->Filter(), imaging::StretchFilter::Nearest);
     EXPECT_EQ(brightness->value(), 40);
     EXPECT_EQ(window->document().History().Count(), 1);
 

@@ -2,11 +2,13 @@
 
 #include "imaging/error.h"
 #include "operation_test_support.h"
+#include "support/convolution_cases.h"
 #include "support/image_compare.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -21,50 +23,8 @@ using operation_tests::RandomImage;
 using operation_tests::Size;
 using testing_support::ImagesEqual;
 
-// The plain computation: 64-bit sums (no kernel here comes near the 32-bit range), C++ division
-// (which truncates toward zero) and the two-sided limiting, reading a full copy.
-Image ReferenceConvolve(const Image& source, const std::array<int, 9>& k, int divisor)
-{
-    Image result = source;
-    if (source.Width() < 3 || source.Height() < 3)
-        return result;
-    for (int y = 1; y < source.Height() - 1; ++y) {
-        for (int x = 1; x < source.Width() - 1; ++x) {
-            unsigned channels[3];
-            for (int c = 0; c < 3; ++c) {
-                const int shift = 16 - 8 * c;  // red, green, blue
-                const auto P = [&](int dx, int dy) { return static_cast<long long>((source.At(x + dx, y + dy) >> shift) & 0xFF); };
-                const long long s = k[0] * P(-1, -1) + k[1] * P(0, -1) + k[2] * P(1, -1) + k[3] * P(-1, 0) +
-                                    k[4] * P(0, 0) + k[5] * P(1, 0) + k[6] * P(-1, 1) + k[7] * P(0, 1) +
-                                    k[8] * P(1, 1);
-                const long long v = s / divisor;
-                channels[c] = v > 254 ? 255u : v < 1 ? 0u : unsigned(v);
-            }
-            result.At(x, y) = MakePixel(channels[0], channels[1], channels[2], 255);
-        }
-    }
-    return result;
-}
-
-struct TagCase {
-    int tag;
-    const char* name;
-    std::array<int, 9> weights;
-    int divisor;
-};
-
-// The table written out again, so that a changed weight in the operation shows.
-const TagCase kTags[] = {
-    {1, "blur", {3, 3, 3, 3, 8, 3, 3, 3, 3}, 32},
-    {2, "gaussian-blur", {1, 2, 1, 2, 4, 2, 1, 2, 1}, 16},
-    {3, "soften", {2, 2, 2, 2, 0, 2, 2, 2, 2}, 16},
-    {4, "sharpen", {-1, -1, -1, -1, 16, -1, -1, -1, -1}, 8},
-    {5, "enhance", {1, -2, 1, -2, 5, -2, 1, -2, 1}, 1},
-    {6, "edge-enhance", {0, -1, 0, -1, 5, -1, 0, -1, 0}, 1},
-    {7, "emboss", {1, 0, 1, 0, 0, 0, 1, 0, -2}, 1},
-    {8, "find-edges-down", {1, 1, 1, 1, -2, 1, -1, -1, -1}, 1},
-    {9, "find-edges-up", {-1, -1, -1, 1, -2, 1, 1, 1, 1}, 1},
-};
+using TagCase = testing_support::ConvolutionCase;
+using testing_support::ReferenceConvolve;
 
 class ConvolutionTagTest : public testing::TestWithParam<TagCase> {};
 
@@ -135,7 +95,7 @@ TEST_P(ConvolutionTagTest, ImagesUnderThreePixelsStayUnchanged)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Convolution, ConvolutionTagTest, testing::ValuesIn(kTags),
+INSTANTIATE_TEST_SUITE_P(Convolution, ConvolutionTagTest, testing::ValuesIn(testing_support::kConvolutionCases),
                          [](const testing::TestParamInfo<TagCase>& info) {
                              std::string name = info.param.name;
                              for (char& c : name)
@@ -144,17 +104,18 @@ INSTANTIATE_TEST_SUITE_P(Convolution, ConvolutionTagTest, testing::ValuesIn(kTag
                              return name;
                          });
 
-TEST(Convolution, NineEffectsInTagOrder)
+TEST(Convolution, EveryEffectInTagOrder)
 {
-    ASSERT_EQ(9u, imaging::ConvolutionEffects().size());
-    for (std::size_t i = 0; i < 9; ++i)
+    ASSERT_EQ(std::size(testing_support::kConvolutionCases), imaging::ConvolutionEffects().size());
+    for (std::size_t i = 0; i < imaging::ConvolutionEffects().size(); ++i)
         EXPECT_EQ(int(i) + 1, imaging::ConvolutionEffects()[i].tag);
     EXPECT_EQ(nullptr, imaging::FindConvolutionEffect("blurry"));
 }
 
 TEST(Convolution, UnknownTagThrows)
 {
-    for (int tag : {0, 10, -1, 1000}) {
+    const int pastTheLast = int(std::size(testing_support::kConvolutionCases)) + 1;
+    for (int tag : {0, pastTheLast, -1, 1000}) {
         Image image(5, 5);
         EXPECT_THROW(imaging::Convolve3x3(image, tag), imaging::Error) << tag;
         EXPECT_EQ(nullptr, imaging::FindConvolutionEffect(tag));

@@ -91,11 +91,9 @@ INSTANTIATE_TEST_SUITE_P(Crop, CropTest, testing::ValuesIn(kCases), [](const tes
 
 TEST(Crop, WholeImageKeepsEveryPixel)
 {
-    Image source = RandomImage(13, 7, 2);
-    source.filter = imaging::StretchFilter::Spline;
+    const Image source = RandomImage(13, 7, 2);
     const Image result = imaging::Crop(source, SelectionRect{0, 0, 13, 7});
     EXPECT_TRUE(ImagesEqual(source, result));
-    EXPECT_EQ(imaging::StretchFilter::Spline, result.filter);
 }
 
 TEST(Crop, OnePixelImages)

@@ -122,13 +122,11 @@ TEST(Geometry, RotateSwapsWidthAndHeight)
     Image image = RandomImage(640, 480, 3);
     const Pixel topLeft = image.At(0, 0);
     const Pixel bottomLeft = image.At(0, 479);
-    image.filter = imaging::StretchFilter::Lanczos;
     imaging::RotateQuarterClockwise(image);
     EXPECT_EQ(480, image.Width());
     EXPECT_EQ(640, image.Height());
     EXPECT_EQ(topLeft, image.At(479, 0));
     EXPECT_EQ(bottomLeft, image.At(0, 0));
-    EXPECT_EQ(imaging::StretchFilter::Lanczos, image.filter);
 }
 
 }  // namespace

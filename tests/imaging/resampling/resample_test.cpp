@@ -486,9 +486,7 @@ TEST_P(ResampleDrawTest, PartialRectanglesMatchReference)
             Image expected(30, 20, 0x12345678);
             Image actual = expected;
             reference::Draw(source, filter, expected, p.x, p.y, p.width, p.height);
-            Image withFilter = source;
-            withFilter.filter = filter;
-            imaging::DrawScaled(withFilter, actual, p.x, p.y, p.width, p.height);
+            imaging::DrawScaled(source, filter, actual, p.x, p.y, p.width, p.height);
             EXPECT_TRUE(ImagesEqual(expected, actual));
         }
     }
@@ -680,12 +678,10 @@ TEST(Resample, OpaqueStaysOpaque)
 // ---------------------------------------------------------------------------------------------
 // The functions themselves
 
-TEST(Resample, ResizeKeepsTheSourceFilterSetting)
+TEST(Resample, ResizeDrawsWithTheFilterItIsGiven)
 {
-    Image source = RandomImage(6, 4, 8);
-    source.filter = StretchFilter::Mitchell;
+    const Image source = RandomImage(6, 4, 8);
     const Image result = imaging::Resize(source, 3, 9, StretchFilter::Lanczos);
-    EXPECT_EQ(result.filter, StretchFilter::Mitchell);
     EXPECT_TRUE(ImagesEqual(reference::Resize(source, 3, 9, StretchFilter::Lanczos), result));
 }
 
@@ -698,27 +694,26 @@ TEST(Resample, ResizeRejectsBadSizesAndEmptySource)
     EXPECT_THROW(imaging::Resize(Image(), 4, 4, StretchFilter::Linear), imaging::Error);
 }
 
-TEST(Resample, DrawScaledUsesTheSourceFilter)
-{
-    Image source = RandomImage(9, 6, 12);
-    for (const StretchFilter filter : kAllFilters) {
-        source.filter = filter;
-        Image actual(30, 20, 0);
-        imaging::DrawScaled(source, actual, 2, 3, 25, 14);
-        Image expected(30, 20, 0);
-        reference::Draw(source, filter, expected, 2, 3, 25, 14);
-        EXPECT_TRUE(ImagesEqual(expected, actual)) << FilterName(filter);
-    }
-}
-
 TEST(Resample, DrawScaledOntoItself)
 {
     Image image = RandomImage(12, 10, 13);
-    image.filter = StretchFilter::Spline;
     Image expected = image;
     reference::Draw(image, StretchFilter::Spline, expected, 1, 2, 7, 5);
-    imaging::DrawScaled(image, image, 1, 2, 7, 5);
+    imaging::DrawScaled(image, StretchFilter::Spline, image, 1, 2, 7, 5);
     EXPECT_TRUE(ImagesEqual(expected, image));
+}
+
+TEST(Resamplers, EveryFilterOnceInTheOrderOfTheirNumbers)
+{
+    const std::span<const imaging::Resampler> resamplers = imaging::Resamplers();
+    ASSERT_EQ(resamplers.size(), 5u);
+    const char* names[] = {"nearest", "linear", "spline", "lanczos", "mitchell"};
+    for (std::size_t i = 0; i < resamplers.size(); ++i) {
+        EXPECT_EQ(int(resamplers[i].filter), int(i));
+        EXPECT_EQ(resamplers[i].name, names[i]);
+        EXPECT_EQ(imaging::FindResampler(names[i]), &resamplers[i]);
+    }
+    EXPECT_EQ(imaging::FindResampler("cubic"), nullptr);
 }
 
 }  // namespace

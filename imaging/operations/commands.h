@@ -1,0 +1,38 @@
+#pragma once
+
+#include "imaging/error.h"
+#include "imaging/image.h"
+
+#include <functional>
+#include <span>
+#include <string_view>
+
+namespace imaging {
+
+// A value a command does not take; what() says why, without naming the command, so the caller
+// can name it the way its user wrote it.
+class BadCommandValue : public Error {
+public:
+    using Error::Error;
+};
+
+// One image command: the name pixmend-batch takes it by and the image editor's command table
+// refers to, how it is applied, and whether it may change the picture's size.
+struct ImageCommand {
+    std::string_view name;  // e.g. "flip", "gaussian-blur", "resize"
+    // The result may have another size than the picture (a view showing it fits it again).
+    bool changesSize;
+    // Applies the command with its value, written as on pixmend-batch's command line after "=";
+    // empty when there is none. Throws BadCommandValue for a value the command does not take
+    // (a command without a value takes only the empty one), Error when the work itself fails.
+    std::function<void(Image& image, std::string_view value)> apply;
+};
+
+// Every command: flip, mirror, rotate, invert, grayscale, brightness, contrast, border, resize,
+// crop, then the convolution effects in the order of their table, each by its table name.
+std::span<const ImageCommand> ImageCommands();
+
+// The command of this name, or nullptr.
+const ImageCommand* FindImageCommand(std::string_view name);
+
+}  // namespace imaging
