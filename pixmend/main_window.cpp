@@ -13,6 +13,7 @@
 #include "imaging/operations/brightness_contrast.h"
 #include "imaging/operations/geometry.h"
 #include "imaging/resampling/resample.h"
+#include "pixmend/drop_open.h"
 #include "pixmend/icons.h"
 #include "pixmend/image_view.h"
 #include "pixmend/open_picture_dialog.h"
@@ -21,6 +22,7 @@
 #include "pixmend/panels/resize_image_panel.h"
 #include "pixmend/panels/selection_panel.h"
 #include "pixmend/selection_band.h"
+#include "pixmend/view_zoom.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -153,6 +155,8 @@ void TForm1::BuildCommands()
     connect(AddButton(StandardToolbar, this, "SaveBtn", QStringLiteral("Save")), &QAction::triggered, this, &TForm1::SaveBtnClick);
     UndoBtn = AddButton(StandardToolbar, this, "UndoBtn", QStringLiteral("Undo"));
     connect(UndoBtn, &QAction::triggered, this, &TForm1::UndoBtnClick);
+    RedoBtn = AddButton(StandardToolbar, this, "RedoBtn", QStringLiteral("Redo"));
+    connect(RedoBtn, &QAction::triggered, this, &TForm1::RedoBtnClick);
 
     // Tools
     QMenu* tools = menuBar->addMenu(QStringLiteral("&Tools"));
@@ -160,6 +164,10 @@ void TForm1::BuildCommands()
     MenuUndo = MakeAction(this, "MenuUndo", QStringLiteral("&Undo"), {}, QKeySequence(Qt::CTRL | Qt::Key_Z));
     connect(MenuUndo, &QAction::triggered, this, &TForm1::UndoBtnClick);
     tools->addAction(MenuUndo);
+    MenuRedo = MakeAction(this, "MenuRedo", QStringLiteral("&Redo"));
+    MenuRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    connect(MenuRedo, &QAction::triggered, this, &TForm1::RedoBtnClick);
+    tools->addAction(MenuRedo);
     tools->addSeparator();
     MenuShowSelection = MakeAction(this, "MenuShowSelection", QStringLiteral("&Show/Hide Selection"));
     QAction* menuCrop = MakeAction(this, "TBXItem14", QStringLiteral("&Crop to Selection"));
@@ -377,6 +385,15 @@ void TForm1::BuildCommands()
     StatusText->setObjectName(QStringLiteral("StatusText"));
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
     statusBar()->addWidget(StatusText, 1);
+
+    // Zoom steps with their shortcuts and the zoom in the status bar; pictures dropped on the window.
+    zoom_ = new ViewZoom(ImgView, {FitToWinButton, MenuFitToPage, NoZoomButton, MenuNoZoomButton}, this);
+    tools->addActions(zoom_->MenuItems());
+    statusBar()->addPermanentWidget(zoom_->ZoomText());
+    new DropOpen(this, [this](const QString& path) {
+        if (AskToSave())
+            OpenPicture(path);
+    });
 }
 
 void TForm1::FormCreate(const QString& imagePath)
@@ -512,11 +529,16 @@ void TForm1::OpenBtnClick()
     const QString chosen = ChoosePictureToOpen(this, firstArgumentFolder_);
     if (chosen.isEmpty() || !QFileInfo::exists(chosen))
         return;
+    OpenPicture(chosen);
+}
+
+void TForm1::OpenPicture(const QString& path)
+{
     try {
         BusyCursor busy;
-        document_.Open(chosen);
+        document_.Open(path);
     } catch (const imaging::Error& e) {
-        ShowFileError(chosen, e);
+        ShowFileError(path, e);
         return;
     }
     ShowImageState();
@@ -598,9 +620,19 @@ void TForm1::UpdatePreview(bool resetGauges)
 
 void TForm1::UndoBtnClick()
 {
+    ShowHistoryStep(&Document::Undo);
+}
+
+void TForm1::RedoBtnClick()
+{
+    ShowHistoryStep(&Document::Redo);
+}
+
+void TForm1::ShowHistoryStep(bool (Document::*step)())
+{
     try {
         BusyCursor busy;
-        if (!document_.Undo())
+        if (!(document_.*step)())
             return;
     } catch (const imaging::Error& e) {
         ShowError(QString::fromUtf8(e.what()));
@@ -618,6 +650,9 @@ void TForm1::UpdateUndoButtons()
     const bool any = document_.History().Count() > 0;
     UndoBtn->setEnabled(any);
     MenuUndo->setEnabled(any);
+    const bool redo = document_.History().RedoCount() > 0;
+    RedoBtn->setEnabled(redo);
+    MenuRedo->setEnabled(redo);
 }
 
 void TForm1::FlipBtnClick() { RunImageCommand(imaging::Flip, false); }
@@ -905,26 +940,14 @@ void TForm1::FitImageToWindow()
 
 void TForm1::FitToWinButtonClick()
 {
-    // The click itself must not move the check marks: only the handler does.
-    const bool wasFit = MenuFitToPage->isChecked() && !MenuNoZoomButton->isChecked();
-    if (!document_.ImageLoaded() || wasFit) {
-        SetZoomChecks(wasFit);
-        return;
-    }
-    SetZoomChecks(true);
-    FitImageToWindow();
+    // The zoom keeps the mode: a menu item has toggled its own check mark before this runs.
+    if (zoom_->FitToPage())
+        FitImageToWindow();
 }
 
 void TForm1::NoZoomButtonClick()
 {
-    const bool wasFit = MenuFitToPage->isChecked() && !MenuNoZoomButton->isChecked();
-    if (!document_.ImageLoaded() || !wasFit) {
-        SetZoomChecks(wasFit);
-        return;
-    }
-    SetZoomChecks(false);
-    ImgView->SetScrollBarThickness(0);
-    ImgView->SetScale(1.0);
+    zoom_->OriginalSize();
 }
 
 void TForm1::resizeEvent(QResizeEvent* event)

@@ -22,6 +22,7 @@ namespace pixmend {
 
 class ImageView;
 class PreviewView;
+class ViewZoom;
 class BrightnessContrastPanel;
 class AddBorderPanel;
 class SelectionPanel;
@@ -86,8 +87,11 @@ private:
     void TBXItem10Click();
     void TBXItem38Click();
     bool AskToSave();  // false: the user cancelled
+    void OpenPicture(const QString& path);  // reads path as the new document, or shows why not
     // Undo
     void UndoBtnClick();
+    void RedoBtnClick();
+    void ShowHistoryStep(bool (Document::*step)());
     void UpdateUndoButtons();
     // Effects
     void FlipBtnClick();
@@ -170,6 +174,9 @@ private:
     QAction* InsertSelectionBtn = nullptr;
     QAction* MenuShowSelection = nullptr;
     QAction* MenuUndo = nullptr;
+    QAction* RedoBtn = nullptr;
+    QAction* MenuRedo = nullptr;
+    ViewZoom* zoom_ = nullptr;
     QAction* FitToWinButton = nullptr;
     QAction* NoZoomButton = nullptr;
     QAction* MenuFitToPage = nullptr;
