@@ -44,7 +44,16 @@ bool Document::Undo()
 {
     if (!loaded_ || history_.Count() == 0)
         return false;
-    image_ = history_.Pop();
+    image_ = history_.Undo(image_);
+    return true;
+}
+
+bool Document::Redo()
+{
+    if (!loaded_ || history_.RedoCount() == 0)
+        return false;
+    image_ = history_.Redo(image_);
+    modified_ = true;
     return true;
 }
 

@@ -38,9 +38,16 @@ public:
     // change must leave the image as it was when it throws.
     void Apply(const std::function<void(imaging::Image&)>& change);
 
-    // Brings back the newest snapshot. False when there is none or no image. Throws imaging::Error
-    // when the snapshot cannot be read; nothing changes then.
+    // Brings back the newest snapshot; the image it replaces can be redone. False when there is
+    // none or no image. Throws imaging::Error when the snapshot cannot be read or the redo snapshot
+    // cannot be written; nothing changes then. The document stays changed or unchanged as it was.
     bool Undo();
+
+    // Brings back the state the last undo replaced, keeping an undo snapshot of the image it
+    // replaces. A command after the undo forgets it. False when there is nothing to redo or no
+    // image. Throws imaging::Error as Undo does. Like every step that takes an undo snapshot, it
+    // marks the document changed.
+    bool Redo();
 
     // Removes this run's snapshot files.
     void DeleteUndoSnapshots() { history_.Clear(); }

@@ -71,6 +71,14 @@ void Undo(QPainter& p)
     ArrowHead(p, QPointF(3.5, 12.5), QPointF(-5, 3), kBlue, 7);
 }
 
+// Undo's arrow turned the other way.
+void Redo(QPainter& p)
+{
+    p.translate(24, 0);
+    p.scale(-1, 1);
+    Undo(p);
+}
+
 void StretchToWidth(QPainter& p)
 {
     p.setPen(Stroke(kInk, 2));
@@ -274,6 +282,7 @@ const std::vector<std::pair<QString, Painter>>& Pictograms()
             {QStringLiteral("OpenBtn"), Open},
             {QStringLiteral("SaveBtn"), Save},
             {QStringLiteral("UndoBtn"), Undo},
+            {QStringLiteral("RedoBtn"), Redo},
         };
         all.insert(all.end(), EffectPictograms().begin(), EffectPictograms().end());
         all.insert(all.end(), {

@@ -2,6 +2,7 @@
 
 #include "imaging/resampling/resample.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QImage>
@@ -9,6 +10,7 @@
 #include <QResizeEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -154,6 +156,21 @@ void ImageView::ScrollBy(int dx, int dy)
     SetScrollPosition(ScrollPosition() + QPoint(dx, dy));
 }
 
+void ImageView::ZoomAround(double scale, QPointF anchor)
+{
+    const QPointF fixed = ViewportToImage(anchor);
+    SetScale(scale);
+    if (!Shows(image_))
+        return;
+    // The scaled image's left edge is at -scroll position where it is larger than the viewport,
+    // so the image point lands on the anchor when the scroll position is its scaled offset less
+    // the anchor.
+    const QSize scaled = ScaledSize();
+    const double x = fixed.x() * scaled.width() / image_->Width() - anchor.x();
+    const double y = fixed.y() * scaled.height() / image_->Height() - anchor.y();
+    SetScrollPosition(QPoint(int(std::lround(x)), int(std::lround(y))));
+}
+
 QSize ImageView::ScaledSize() const
 {
     if (!Shows(image_))
@@ -249,6 +266,66 @@ void ImageView::scrollContentsBy(int /*dx*/, int /*dy*/)
     Invalidate();
 }
 
+void ImageView::wheelEvent(QWheelEvent* event)
+{
+    if (event->modifiers().testFlag(Qt::ControlModifier)) {
+        const QPoint angle = event->angleDelta();
+        zoomDelta_ += angle.y() != 0 ? angle.y() : angle.x();
+        const int steps = zoomDelta_ / QWheelEvent::DefaultDeltasPerStep;
+        zoomDelta_ -= steps * QWheelEvent::DefaultDeltasPerStep;
+        if (steps != 0)
+            emit ZoomRequested(steps, event->position());
+        event->accept();
+        return;
+    }
+    // Pixels where the device gives them (touch pads), else the wheel's notches in lines.
+    QPoint distance = event->pixelDelta();
+    if (distance.isNull()) {
+        const int line = QApplication::wheelScrollLines() * kSingleStep;
+        distance = event->angleDelta() * line / QWheelEvent::DefaultDeltasPerStep;
+    }
+    if (event->modifiers().testFlag(Qt::ShiftModifier) && distance.x() == 0)
+        distance = QPoint(distance.y(), 0);
+    ScrollBy(-distance.x(), -distance.y());
+    event->accept();
+}
+
+void ImageView::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::MiddleButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    panning_ = true;
+    panLast_ = event->position().toPoint();
+    viewport()->setCursor(Qt::ClosedHandCursor);
+    event->accept();
+}
+
+void ImageView::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!panning_) {
+        QAbstractScrollArea::mouseMoveEvent(event);
+        return;
+    }
+    // The picture follows the pointer: the scroll position moves against it.
+    const QPoint position = event->position().toPoint();
+    ScrollBy(panLast_.x() - position.x(), panLast_.y() - position.y());
+    panLast_ = position;
+    event->accept();
+}
+
+void ImageView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (!panning_ || event->button() != Qt::MiddleButton) {
+        QAbstractScrollArea::mouseReleaseEvent(event);
+        return;
+    }
+    panning_ = false;
+    viewport()->unsetCursor();
+    event->accept();
+}
+
 void ImageView::Render()
 {
     bufferValid_ = true;
@@ -323,6 +400,11 @@ void PreviewView::mouseReleaseEvent(QMouseEvent* event)
 {
     dragging_ = false;
     event->accept();
+}
+
+void PreviewView::wheelEvent(QWheelEvent* event)
+{
+    QAbstractScrollArea::wheelEvent(event);
 }
 
 bool PreviewView::viewportEvent(QEvent* event)

@@ -71,6 +71,10 @@ public:
     // Moves the scroll positions by (dx, dy), kept within the scrollable range.
     void ScrollBy(int dx, int dy);
 
+    // Sets the scale keeping the image point under anchor (viewport coordinates) where it is, as
+    // far as the scroll ranges allow; a direction in which the image fits stays centred.
+    void ZoomAround(double scale, QPointF anchor);
+
     // The scaled image's rectangle in viewport coordinates (partly outside the viewport when it is
     // scrolled); a null rectangle when there is no image.
     QRect ImageRect() const;
@@ -84,11 +88,20 @@ signals:
     void ImageRectChanged();
     // The control itself changed size (the window, or a panel docked beside it).
     void Resized();
+    // The wheel turned with Ctrl held: steps whole notches, positive away from the user (zoom
+    // in), with the pointer at anchor (viewport coordinates). The view itself does not zoom.
+    void ZoomRequested(int steps, QPointF anchor);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
+    // The wheel scrolls (vertically; with Shift horizontally) and asks for a zoom with Ctrl; the
+    // middle button drags the picture.
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
     // Drawn over the image after every paint, in viewport coordinates (for overlays such as a
     // selection frame). Does nothing here.
@@ -107,6 +120,9 @@ private:
     imaging::Image buffer_;  // the viewport as last drawn
     bool bufferValid_ = false;
     bool updatingScrollBars_ = false;
+    int zoomDelta_ = 0;     // Ctrl+wheel turns not yet a whole notch (fine-grained wheels)
+    bool panning_ = false;  // the middle button is dragging the picture
+    QPoint panLast_;
 };
 
 // The 150 x 150 preview: an image view without a frame that pans with the mouse. While a mouse
@@ -125,6 +141,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    // The preview keeps the scroll area's own wheel: it neither zooms nor scrolls sideways.
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     bool dragging_ = false;

@@ -9,12 +9,14 @@
 #include "imaging/operations/borders.h"
 #include "imaging/operations/commands.h"
 #include "imaging/resampling/resample.h"
+#include "pixmend/drop_open.h"
 #include "pixmend/image_view.h"
 #include "pixmend/open_picture_dialog.h"
 #include "pixmend/panels/add_border_panel.h"
 #include "pixmend/panels/brightness_contrast_panel.h"
 #include "pixmend/panels/resize_image_panel.h"
 #include "pixmend/preview_controller.h"
+#include "pixmend/view_zoom.h"
 
 #include <QAction>
 #include <QApplication>
@@ -163,11 +165,16 @@ void TForm1::OpenBtnClick()
     const QString chosen = ChoosePictureToOpen(this, firstArgumentFolder_);
     if (chosen.isEmpty() || !QFileInfo::exists(chosen))
         return;
+    OpenPicture(chosen);
+}
+
+void TForm1::OpenPicture(const QString& path)
+{
     try {
         BusyCursor busy;
-        document_.Open(chosen);
+        document_.Open(path);
     } catch (const imaging::Error& e) {
-        ShowFileError(chosen, e);
+        ShowFileError(path, e);
         return;
     }
     ShowImageState();
@@ -244,9 +251,19 @@ void TForm1::UpdatePreview(bool resetGauges)
 
 void TForm1::UndoBtnClick()
 {
+    ShowHistoryStep(&Document::Undo);
+}
+
+void TForm1::RedoBtnClick()
+{
+    ShowHistoryStep(&Document::Redo);
+}
+
+void TForm1::ShowHistoryStep(bool (Document::*step)())
+{
     try {
         BusyCursor busy;
-        if (!document_.Undo())
+        if (!(document_.*step)())
             return;
     } catch (const imaging::Error& e) {
         ShowError(QString::fromUtf8(e.what()));
@@ -264,6 +281,9 @@ void TForm1::UpdateUndoButtons()
     const bool any = document_.History().Count() > 0;
     UndoBtn->setEnabled(any);
     MenuUndo->setEnabled(any);
+    const bool redo = document_.History().RedoCount() > 0;
+    RedoBtn->setEnabled(redo);
+    MenuRedo->setEnabled(redo);
 }
 
 void TForm1::RunEffect(const imaging::ImageCommand& command)
@@ -342,26 +362,14 @@ void TForm1::FitImageToWindow()
 
 void TForm1::FitToWinButtonClick()
 {
-    // The click itself must not move the check marks: only the handler does.
-    const bool wasFit = MenuFitToPage->isChecked() && !MenuNoZoomButton->isChecked();
-    if (!document_.ImageLoaded() || wasFit) {
-        SetZoomChecks(wasFit);
-        return;
-    }
-    SetZoomChecks(true);
-    FitImageToWindow();
+    // The zoom keeps the mode: a menu item has toggled its own check mark before this runs.
+    if (zoom_->FitToPage())
+        FitImageToWindow();
 }
 
 void TForm1::NoZoomButtonClick()
 {
-    const bool wasFit = MenuFitToPage->isChecked() && !MenuNoZoomButton->isChecked();
-    if (!document_.ImageLoaded() || !wasFit) {
-        SetZoomChecks(wasFit);
-        return;
-    }
-    SetZoomChecks(false);
-    ImgView->SetScrollBarThickness(0);
-    ImgView->SetScale(1.0);
+    zoom_->OriginalSize();
 }
 
 void TForm1::resizeEvent(QResizeEvent* event)

@@ -27,6 +27,7 @@ namespace pixmend {
 class ImageView;
 class PreviewView;
 class PreviewController;
+class ViewZoom;
 class BrightnessContrastPanel;
 class AddBorderPanel;
 class SelectionPanel;
@@ -87,6 +88,7 @@ private:
     void BuildToolsToolbar();
     void PlaceToolbarsAndPanels();
     void BuildViews();
+    void BuildZoomAndDrop();
     void ShowImageState();
     void SyncCheckItems();
 
@@ -96,8 +98,11 @@ private:
     void TBXItem10Click();
     void TBXItem38Click();
     bool AskToSave();  // false: the user cancelled
+    void OpenPicture(const QString& path);  // reads path as the new document, or shows why not
     // Undo
     void UndoBtnClick();
+    void RedoBtnClick();
+    void ShowHistoryStep(bool (Document::*step)());
     void UpdateUndoButtons();
     // Effects: every item and button of the Effects menu and toolbar runs its command of the image
     // core's list through this, as the window's command table says.
@@ -164,6 +169,9 @@ private:
     QAction* InsertSelectionBtn = nullptr;
     QAction* MenuShowSelection = nullptr;
     QAction* MenuUndo = nullptr;
+    QAction* RedoBtn = nullptr;
+    QAction* MenuRedo = nullptr;
+    ViewZoom* zoom_ = nullptr;
     QAction* FitToWinButton = nullptr;
     QAction* NoZoomButton = nullptr;
     QAction* MenuFitToPage = nullptr;

@@ -4,6 +4,7 @@
 #include "pixmend/main_window.h"
 
 #include "imaging/operations/commands.h"
+#include "pixmend/drop_open.h"
 #include "pixmend/icons.h"
 #include "pixmend/image_view.h"
 #include "pixmend/panels/add_border_panel.h"
@@ -11,6 +12,7 @@
 #include "pixmend/panels/resize_image_panel.h"
 #include "pixmend/panels/selection_panel.h"
 #include "pixmend/preview_controller.h"
+#include "pixmend/view_zoom.h"
 
 #include <QAction>
 #include <QDockWidget>
@@ -126,6 +128,7 @@ void TForm1::BuildCommands()
     BuildToolsToolbar();
     PlaceToolbarsAndPanels();
     BuildViews();
+    BuildZoomAndDrop();
 }
 
 void TForm1::BuildFileAndToolsMenus(QMenuBar* menuBar)
@@ -148,12 +151,18 @@ void TForm1::BuildFileAndToolsMenus(QMenuBar* menuBar)
     connect(AddButton(StandardToolbar, this, "SaveBtn", QStringLiteral("Save")), &QAction::triggered, this, &TForm1::SaveBtnClick);
     UndoBtn = AddButton(StandardToolbar, this, "UndoBtn", QStringLiteral("Undo"));
     connect(UndoBtn, &QAction::triggered, this, &TForm1::UndoBtnClick);
+    RedoBtn = AddButton(StandardToolbar, this, "RedoBtn", QStringLiteral("Redo"));
+    connect(RedoBtn, &QAction::triggered, this, &TForm1::RedoBtnClick);
 
     QMenu* tools = menuBar->addMenu(QStringLiteral("&Tools"));
     tools->setObjectName(QStringLiteral("ToolsMenu"));
     MenuUndo = MakeAction(this, "MenuUndo", QStringLiteral("&Undo"), {}, QKeySequence(Qt::CTRL | Qt::Key_Z));
     connect(MenuUndo, &QAction::triggered, this, &TForm1::UndoBtnClick);
     tools->addAction(MenuUndo);
+    MenuRedo = MakeAction(this, "MenuRedo", QStringLiteral("&Redo"));
+    MenuRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
+    connect(MenuRedo, &QAction::triggered, this, &TForm1::RedoBtnClick);
+    tools->addAction(MenuRedo);
     tools->addSeparator();
     MenuShowSelection = MakeAction(this, "MenuShowSelection", QStringLiteral("&Show/Hide Selection"));
     QAction* menuCrop = MakeAction(this, "TBXItem14", QStringLiteral("&Crop to Selection"));
@@ -360,6 +369,19 @@ void TForm1::BuildViews()
     StatusText->setObjectName(QStringLiteral("StatusText"));
     statusBar()->setObjectName(QStringLiteral("StatusBar"));
     statusBar()->addWidget(StatusText, 1);
+}
+
+void TForm1::BuildZoomAndDrop()
+{
+    // Zoom steps with their shortcuts at the end of the Tools menu and the zoom in the status bar;
+    // pictures dropped on the window open as Open does.
+    zoom_ = new ViewZoom(ImgView, {FitToWinButton, MenuFitToPage, NoZoomButton, MenuNoZoomButton}, this);
+    findChild<QMenu*>(QStringLiteral("ToolsMenu"))->addActions(zoom_->MenuItems());
+    statusBar()->addPermanentWidget(zoom_->ZoomText());
+    new DropOpen(this, [this](const QString& path) {
+        if (AskToSave())
+            OpenPicture(path);
+    });
 }
 
 }  // namespace pixmend

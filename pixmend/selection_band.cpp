@@ -328,6 +328,9 @@ bool RubberBand::eventFilter(QObject* watched, QEvent* event)
 
 bool RubberBand::MousePress(QMouseEvent* event)
 {
+    // The middle button pans the view, wherever it is pressed.
+    if (event->button() == Qt::MiddleButton)
+        return false;
     return band_.Press(BandMapping::Of(*view_), event->position().toPoint()) != BandZone::None;
 }
 
@@ -336,6 +339,8 @@ bool RubberBand::MouseMove(QMouseEvent* event)
     const BandMapping mapping = BandMapping::Of(*view_);
     const QPoint point = event->position().toPoint();
     if (!band_.Dragging()) {
+        if (event->buttons().testFlag(Qt::MiddleButton))
+            return false;
         view_->viewport()->setCursor(SelectionBand::CursorFor(band_.ZoneAt(mapping, point)));
         return false;
     }

@@ -22,35 +22,53 @@ UndoHistory::UndoHistory(QString folder, QString token)
 {
 }
 
-QString UndoHistory::SnapshotPath(int n) const
+QString UndoHistory::PathOf(const Stack& stack, int n) const
 {
-    return folder_ + token_ + u'-' + QString::number(n) + QStringLiteral(".bmp");
+    return folder_ + token_ + u'-' + stack.mark + QString::number(n) + QStringLiteral(".bmp");
+}
+
+void UndoHistory::Write(Stack& stack, const imaging::Image& image)
+{
+    if (stack.count == kDepth) {
+        // Missing files are skipped: only this run's own snapshots are ever moved.
+        QFile::remove(PathOf(stack, 1));
+        for (int n = 2; n <= kDepth; ++n)
+            QFile::rename(PathOf(stack, n), PathOf(stack, n - 1));
+        --stack.count;
+    }
+    // The snapshot is counted only once it is on disk.
+    imaging::WriteScratchFile(Native(PathOf(stack, stack.count + 1)), imaging::WriteBmp(image));
+    ++stack.count;
+}
+
+void UndoHistory::Forget(Stack& stack)
+{
+    for (; stack.count > 0; --stack.count)
+        QFile::remove(PathOf(stack, stack.count));
 }
 
 void UndoHistory::Push(const imaging::Image& image)
 {
-    if (count_ == kDepth) {
-        // Missing files are skipped: only this run's own snapshots are ever moved.
-        QFile::remove(SnapshotPath(1));
-        for (int n = 2; n <= kDepth; ++n)
-            QFile::rename(SnapshotPath(n), SnapshotPath(n - 1));
-        --count_;
-    }
-    // The snapshot is counted only once it is on disk.
-    imaging::WriteScratchFile(Native(SnapshotPath(count_ + 1)), imaging::WriteBmp(image));
-    ++count_;
+    Write(undo_, image);
+    Forget(redo_);
 }
 
-imaging::Image UndoHistory::Pop()
+imaging::Image UndoHistory::Step(Stack& from, Stack& to, const imaging::Image& current)
 {
-    if (count_ == 0)
-        throw imaging::Error("There is nothing to undo");
-    const QString path = SnapshotPath(count_);
+    if (from.count == 0)
+        throw imaging::Error(&from == &undo_ ? "There is nothing to undo" : "There is nothing to redo");
+    // Read first and keep the image being replaced next: either failing leaves both sides whole.
+    const QString path = PathOf(from, from.count);
     imaging::Image image = imaging::DecodeImage("snapshot.bmp", imaging::ReadWholeFile(Native(path)));
+    Write(to, current);
     QFile::remove(path);
-    --count_;
+    --from.count;
     return image;
 }
+
+imaging::Image UndoHistory::Undo(const imaging::Image& current) { return Step(undo_, redo_, current); }
+
+imaging::Image UndoHistory::Redo(const imaging::Image& current) { return Step(redo_, undo_, current); }
 
 void UndoHistory::Clear()
 {
@@ -60,7 +78,8 @@ void UndoHistory::Clear()
         if (entry.isFile() && !entry.isSymLink())
             QFile::remove(entry.absoluteFilePath());
     }
-    count_ = 0;
+    undo_.count = 0;
+    redo_.count = 0;
 }
 
 }  // namespace pixmend

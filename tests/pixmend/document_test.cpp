@@ -57,6 +57,7 @@ TEST_F(DocumentTest, WithoutAnImageCommandsDoNothing)
     document_.Apply([&](Image&) { changed = true; });
     EXPECT_FALSE(changed);
     EXPECT_FALSE(document_.Undo());
+    EXPECT_FALSE(document_.Redo());
     document_.SetImagePath(folder_.File("out.png"));
     document_.Save();
     EXPECT_FALSE(QFile::exists(folder_.File("out.png")));
@@ -77,7 +78,7 @@ TEST_F(DocumentTest, AChangeThenUndoBringsBackTheLoadedPixelsWithAlpha)
     EXPECT_TRUE(ImagesEqual(Picture(1), document_.Image()));
     EXPECT_TRUE(document_.Modified()) << "undo leaves the document changed";
     EXPECT_EQ(document_.History().Count(), 0);
-    EXPECT_TRUE(Snapshots().isEmpty());
+    EXPECT_EQ(Snapshots(), QStringList({"AAAA-BBBB-CCCC-DDDD-r1.bmp"})) << "the undo snapshot is gone; the undone state waits for redo";
     EXPECT_FALSE(document_.Undo());
 }
 
@@ -99,14 +100,98 @@ TEST_F(DocumentTest, TwelveChangesKeepTheTenNewestStates)
     EXPECT_FALSE(document_.Undo());
 }
 
+TEST_F(DocumentTest, RedoAfterUndoBringsBackTheExactPixelsWithAlpha)
+{
+    document_.Open(folder_.File("picture.bmp"));
+    Image changed = Picture(2);
+    document_.Apply([&](Image& image) { image = changed; });
+    ASSERT_TRUE(document_.Undo());
+    ASSERT_TRUE(ImagesEqual(Picture(1), document_.Image()));
+    document_.Save();
+    ASSERT_FALSE(document_.Modified());
+
+    EXPECT_TRUE(document_.Redo());
+    EXPECT_TRUE(ImagesEqual(changed, document_.Image())) << "alpha included";
+    EXPECT_TRUE(document_.Modified()) << "the redone change is not on disk";
+    EXPECT_EQ(document_.History().Count(), 1);
+    EXPECT_EQ(document_.History().RedoCount(), 0);
+    EXPECT_EQ(Snapshots(), QStringList({"AAAA-BBBB-CCCC-DDDD-1.bmp"}));
+    EXPECT_FALSE(document_.Redo());
+
+    // Back and forth again, through the same files.
+    EXPECT_TRUE(document_.Undo());
+    EXPECT_TRUE(ImagesEqual(Picture(1), document_.Image()));
+    EXPECT_TRUE(document_.Redo());
+    EXPECT_TRUE(ImagesEqual(changed, document_.Image()));
+}
+
+TEST_F(DocumentTest, ANewCommandForgetsWhatCouldBeRedone)
+{
+    document_.Open(folder_.File("picture.bmp"));
+    for (unsigned change = 1; change <= 3; ++change)
+        Mark(document_, change);
+    ASSERT_TRUE(document_.Undo());
+    ASSERT_TRUE(document_.Undo());
+    ASSERT_EQ(document_.History().RedoCount(), 2);
+    Mark(document_, 9);
+    EXPECT_EQ(document_.History().RedoCount(), 0);
+    EXPECT_FALSE(document_.Redo());
+    EXPECT_EQ(document_.Image().At(0, 0), 0xFF000009u);
+    EXPECT_EQ(Snapshots(), QStringList({"AAAA-BBBB-CCCC-DDDD-1.bmp", "AAAA-BBBB-CCCC-DDDD-2.bmp"}));
+    ASSERT_TRUE(document_.Undo());
+    EXPECT_EQ(document_.Image().At(0, 0), 0xFF000001u);
+}
+
+// Ten steps in all: twelve changes keep ten, and undoing them all leaves ten to redo, each
+// bringing back the next state in order.
+TEST_F(DocumentTest, TheTenStepsCountBothWays)
+{
+    document_.Open(folder_.File("picture.bmp"));
+    for (unsigned change = 1; change <= 12; ++change)
+        Mark(document_, change);
+    for (int undone = 1; undone <= 4; ++undone) {
+        ASSERT_TRUE(document_.Undo());
+        EXPECT_EQ(document_.History().Count() + document_.History().RedoCount(), 10);
+    }
+    EXPECT_EQ(Snapshots().size(), 10);
+    while (document_.Undo()) {
+    }
+    EXPECT_EQ(document_.History().RedoCount(), 10);
+    EXPECT_EQ(document_.Image().At(0, 0), 0xFF000002u);
+    for (unsigned state = 3; state <= 12; ++state) {
+        ASSERT_TRUE(document_.Redo());
+        EXPECT_EQ(document_.Image().At(0, 0), 0xFF000000u | state);
+    }
+    EXPECT_FALSE(document_.Redo());
+    EXPECT_EQ(document_.History().Count(), 10);
+    EXPECT_EQ(Snapshots().size(), 10);
+}
+
+TEST_F(DocumentTest, AnUnreadableRedoSnapshotLeavesEverythingAsItWas)
+{
+    document_.Open(folder_.File("picture.bmp"));
+    Mark(document_, 1);
+    Mark(document_, 2);
+    ASSERT_TRUE(document_.Undo());
+    ASSERT_TRUE(QFile::remove(document_.History().RedoSnapshotPath(1)));
+    EXPECT_THROW(document_.Redo(), imaging::Error);
+    EXPECT_EQ(document_.History().Count(), 1);
+    EXPECT_EQ(document_.History().RedoCount(), 1);
+    EXPECT_EQ(document_.Image().At(0, 0), 0xFF000001u);
+    EXPECT_TRUE(document_.Undo()) << "the undo side is whole";
+}
+
 TEST_F(DocumentTest, OpenEmptiesTheHistory)
 {
     document_.Open(folder_.File("picture.bmp"));
     Mark(document_, 1);
     Mark(document_, 2);
+    ASSERT_TRUE(document_.Undo());
     ASSERT_TRUE(imaging::SaveImageFile(Picture(2), Native(folder_.File("second.bmp"))));
     document_.Open(folder_.File("second.bmp"));
     EXPECT_EQ(document_.History().Count(), 0);
+    EXPECT_EQ(document_.History().RedoCount(), 0);
+    EXPECT_FALSE(document_.Redo());
     EXPECT_TRUE(Snapshots().isEmpty());
     EXPECT_FALSE(document_.Modified());
     Mark(document_, 3);

@@ -177,6 +177,70 @@ TEST_F(MainWindowTest, EveryEffectTakesOneStepAndUndoBringsBackTheLoadedPixels)
     EXPECT_EQ(Find<QSpinBox>(*fresh, "HSize")->text(), "64 px");
 }
 
+// Redo brings back exactly what Undo took away, refitted, through the button and both keys; a
+// new command forgets it.
+TEST_F(MainWindowTest, RedoBringsBackTheUndoneStateUntilANewCommand)
+{
+    auto window = Start(folder_.File("picture.bmp"));
+    auto* view = window->findChild<pixmend::ImageView*>("ImgView");
+    const auto redoEnabled = [&] { return Find(*window, "RedoBtn")->isEnabled(); };
+    EXPECT_FALSE(redoEnabled());
+    EXPECT_FALSE(Find(*window, "MenuRedo")->isEnabled());
+
+    Press(*window, "InvertBtn");
+    Press(*window, "RotateBtn");
+    Image inverted = picture_;
+    for (imaging::Pixel& p : inverted.Pixels())
+        p ^= 0x00FFFFFF;
+    const Image rotated = window->document().Image();
+    ASSERT_EQ(rotated.Width(), 48);
+    EXPECT_FALSE(redoEnabled());
+
+    Press(*window, "UndoBtn");
+    EXPECT_TRUE(redoEnabled());
+    EXPECT_TRUE(Find(*window, "MenuRedo")->isEnabled());
+    Press(*window, "RedoBtn");
+    EXPECT_TRUE(ImagesEqual(rotated, window->document().Image()));
+    EXPECT_EQ(Find<QSpinBox>(*window, "HSize")->text(), "48 px");
+    EXPECT_DOUBLE_EQ(view->Scale(), pixmend::FitScale(view->size(), QSize(48, 64))) << "refitted to the redone size";
+    EXPECT_FALSE(redoEnabled());
+    EXPECT_TRUE(Find(*window, "UndoBtn")->isEnabled());
+
+    // Ctrl+Y and Ctrl+Shift+Z both redo.
+    Keys(*window, Qt::Key_Z, Qt::ControlModifier);
+    Keys(*window, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(ImagesEqual(picture_, window->document().Image()));
+    Keys(*window, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_TRUE(ImagesEqual(inverted, window->document().Image()));
+    Keys(*window, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(ImagesEqual(rotated, window->document().Image()));
+
+    Keys(*window, Qt::Key_Z, Qt::ControlModifier);
+    Press(*window, "FlipBtn");
+    EXPECT_FALSE(redoEnabled());
+    EXPECT_FALSE(Find(*window, "MenuRedo")->isEnabled());
+    const Image flipped = window->document().Image();
+    Keys(*window, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_TRUE(ImagesEqual(flipped, window->document().Image())) << "nothing left to redo";
+    EXPECT_EQ(window->document().History().Count(), 2);
+}
+
+TEST_F(MainWindowTest, RedoSitsBesideUndoAndTheCatalogueTranslatesIt)
+{
+    WriteBytes(folder_.File("imgedit.res"), "&Redo=&Wiederholen\nRedo=Wiederholen\n");
+    LoadInterfaceTexts(text_profiles::kPixmend, folder_.Path());
+    auto window = Start(folder_.File("picture.bmp"));
+    const QList<QAction*> tools = Find<QMenu>(*window, "ToolsMenu")->actions();
+    const qsizetype undo = tools.indexOf(Find(*window, "MenuUndo"));
+    ASSERT_GE(undo, 0);
+    ASSERT_LT(undo + 1, tools.size());
+    EXPECT_EQ(tools[undo + 1], Find(*window, "MenuRedo"));
+    const QList<QAction*> standard = Find<QToolBar>(*window, "StandardToolbar")->actions();
+    EXPECT_EQ(standard.indexOf(Find(*window, "RedoBtn")), standard.indexOf(Find(*window, "UndoBtn")) + 1);
+    EXPECT_EQ(Find(*window, "MenuRedo")->text(), "&Wiederholen");
+    EXPECT_EQ(Find(*window, "RedoBtn")->toolTip(), "Wiederholen");
+}
+
 TEST_F(MainWindowTest, TheCloseQuestionsThreeAnswers)
 {
     for (const char* answer : {"Cancel", "&No", "&Yes"}) {

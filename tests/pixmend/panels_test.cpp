@@ -861,7 +861,7 @@ QImage Picture(const QIcon& icon) { return icon.pixmap(QSize(24, 24)).toImage().
 TEST(PanelToolbarIcons, EveryButtonHasItsOwnPicture)
 {
     const QStringList expected{
-        "OpenBtn",           "SaveBtn",         "UndoBtn",        "FlipBtn",           "MirrorBtn",
+        "OpenBtn",           "SaveBtn",         "UndoBtn",        "RedoBtn",           "FlipBtn",           "MirrorBtn",
         "RotateBtn",         "InvertBtn",       "GrayscaleBtn",   "BlurBtn",           "GaussianBlurBtn",
         "SoftenBtn",         "SharpenBtn",      "EnhanceBtn",     "EdgeEnhanceBtn",    "EmbossBtn",
         "FindEdgesHBtn",     "FindEdgesVBtn",   "StretchToWidthBtn", "StretchToHeightBtn", "StretchToImageBtn",
