@@ -27,7 +27,7 @@ constexpr int kMaxSize = 9999;
 
 QSpinBox* SizeEdit(const QString& name, QWidget* parent)
 {
-    auto* edit = new QSpinBox(parent);
+    auto* edit = new RangeSpinBox(parent);
     edit->setObjectName(name);
     edit->setRange(kMinSize, kMaxSize);
     edit->setValue(kMinSize);
@@ -62,7 +62,7 @@ ResizeImagePanel::ResizeImagePanel(QWidget* parent) : QDockWidget(parent)
 
     auto* content = new QWidget(this);
     auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setContentsMargins(kPanelMargins);
 
     layout->addWidget(PanelHeading(QStringLiteral("Size"), content));
     auto* sizeForm = new QFormLayout;
@@ -78,12 +78,12 @@ ResizeImagePanel::ResizeImagePanel(QWidget* parent) : QDockWidget(parent)
     layout->addWidget(PanelHeading(QStringLiteral("Resample Options"), content));
     auto* resampleForm = new QFormLayout;
     resampleForm->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    // The list sits under its caption, so that the panel's width holds the longest name whole.
+    resampleForm->setRowWrapPolicy(QFormLayout::WrapAllRows);
     resampleType_ = new QComboBox(content);
     resampleType_->setObjectName(QStringLiteral("ResampleType"));
     resampleType_->setEditable(false);
-    // Narrow enough for a floating panel; the open list still shows the whole names.
-    resampleType_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    resampleType_->setMinimumContentsLength(6);
+    resampleType_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     resampleType_->addItems(ResamplerNames());
     resampleType_->setCurrentIndex(kDefaultResampler);
     resampleForm->addRow(QStringLiteral("Resize Type:"), resampleType_);
@@ -104,9 +104,11 @@ ResizeImagePanel::ResizeImagePanel(QWidget* parent) : QDockWidget(parent)
     connect(resize_, &QAction::triggered, this, &ResizeImagePanel::ResizeBtnClick);
 
     setWidget(content);
-    common::SetPanelSizes(this, {224, sizeHint().height(), 210, 270, 224, sizeHint().height()});
-    resize(224, sizeHint().height());
+    common::SetPanelSizes(this, {kPanelWidth, sizeHint().height(), 210, 270, kPanelWidth, sizeHint().height()});
+    resize(kPanelWidth, sizeHint().height());
 }
+
+QSize ResizeImagePanel::sizeHint() const { return PanelSizeHint(QDockWidget::sizeHint()); }
 
 void ResizeImagePanel::SetDocumentSize(QSize size)
 {
@@ -126,7 +128,13 @@ int ResizeImagePanel::SelectedResampler() const { return resampleType_->currentI
 
 void ResizeImagePanel::SelectDefaultResampler() { resampleType_->setCurrentIndex(kDefaultResampler); }
 
-void ResizeImagePanel::ResizeBtnClick() { emit ResizeRequested(); }
+void ResizeImagePanel::ResizeBtnClick()
+{
+    // A number still being typed counts as typed, brought into range.
+    for (QSpinBox* edit : {hSize_, vSize_})
+        edit->interpretText();
+    emit ResizeRequested();
+}
 
 void ResizeImagePanel::HSizeValueChange(int value)
 {
