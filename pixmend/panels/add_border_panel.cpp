@@ -75,7 +75,7 @@ AddBorderPanel::AddBorderPanel(QWidget* parent) : QDockWidget(parent), chooser_(
     setObjectName(QStringLiteral("AddBorderPanel"));
     setWindowTitle(QStringLiteral("Add Borders"));
 
-    auto* content = new QWidget(this);
+    auto* content = PanelContent(this);
     content->setMaximumWidth(300);
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(kPanelMargins);
@@ -146,7 +146,6 @@ AddBorderPanel::AddBorderPanel(QWidget* parent) : QDockWidget(parent), chooser_(
     resize(kPanelWidth, sizeHint().height());
 }
 
-QSize AddBorderPanel::sizeHint() const { return PanelSizeHint(QDockWidget::sizeHint()); }
 
 BorderWidths AddBorderPanel::Widths() const
 {

@@ -5,7 +5,6 @@
 
 #include <QColor>
 #include <QDockWidget>
-#include <QSize>
 #include <QRgb>
 
 #include <array>
@@ -62,9 +61,6 @@ public:
     static constexpr QSize kSwatchSize{16, 16};
 
     explicit AddBorderPanel(QWidget* parent = nullptr);
-
-    // What the controls ask for, and at least the docked panels' width.
-    QSize sizeHint() const override;
 
     // The symmetric link works only while an image is loaded.
     void SetImageLoaded(bool loaded) { imageLoaded_ = loaded; }

@@ -114,7 +114,7 @@ BrightnessContrastPanel::BrightnessContrastPanel(QWidget* parent) : QDockWidget(
     setObjectName(QStringLiteral("BrightnessContrastPanel"));
     setWindowTitle(QStringLiteral("Brightness/Contrast"));
 
-    auto* content = new QWidget(this);
+    auto* content = PanelContent(this);
     content->setMaximumWidth(300);
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(kPanelMargins);
@@ -180,7 +180,6 @@ BrightnessContrastPanel::BrightnessContrastPanel(QWidget* parent) : QDockWidget(
     resize(kPanelWidth, sizeHint().height());
 }
 
-QSize BrightnessContrastPanel::sizeHint() const { return PanelSizeHint(QDockWidget::sizeHint()); }
 
 int BrightnessContrastPanel::BrightnessValue() const { return brightness_->value(); }
 int BrightnessContrastPanel::ContrastValue() const { return contrast_->value(); }

@@ -30,9 +30,6 @@ public:
 
     explicit BrightnessContrastPanel(QWidget* parent = nullptr);
 
-    // What the controls ask for, and at least the docked panels' width.
-    QSize sizeHint() const override;
-
     QSlider* Brightness() const { return brightness_; }
     QSlider* Contrast() const { return contrast_; }
     // The edits beside the gauges: each shows its gauge's position, and a number typed there and

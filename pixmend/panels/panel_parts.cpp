@@ -14,10 +14,22 @@
 
 namespace pixmend {
 
-QSize PanelSizeHint(QSize controls)
-{
-    return QSize(std::max(controls.width(), kPanelWidth), controls.height());
-}
+namespace {
+
+class PanelContentWidget : public QWidget {
+public:
+    using QWidget::QWidget;
+
+    QSize sizeHint() const override
+    {
+        const QSize controls = QWidget::sizeHint();
+        return QSize(std::max(controls.width(), kPanelWidth), controls.height());
+    }
+};
+
+}  // namespace
+
+QWidget* PanelContent(QWidget* parent) { return new PanelContentWidget(parent); }
 
 void AddLabelledEdit(QGridLayout* grid, const QString& caption, QWidget* edit, int row, int column)
 {

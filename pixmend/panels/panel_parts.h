@@ -26,9 +26,10 @@ inline constexpr int kPanelWidth = 224;
 // share a row of a panel kPanelWidth wide.
 inline constexpr QMargins kPanelMargins{4, 6, 4, 6};
 
-// A panel's preferred size: what its controls ask for, and at least kPanelWidth wide, so that a dock
-// holding only narrow panels still starts at the panels' width.
-QSize PanelSizeHint(QSize controls);
+// The widget that holds a panel's controls. It asks for what its layout asks for and at least
+// kPanelWidth in width, so that a dock area holding only narrow panels still starts at the panels'
+// width (the dock area sizes a panel by what its contents ask for).
+QWidget* PanelContent(QWidget* parent);
 
 // A bold heading line of a panel.
 using common::PanelHeading;

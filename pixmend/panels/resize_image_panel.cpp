@@ -60,7 +60,7 @@ ResizeImagePanel::ResizeImagePanel(QWidget* parent) : QDockWidget(parent)
     setObjectName(QStringLiteral("ResizeImagePanel"));
     setWindowTitle(QStringLiteral("Resize Image"));
 
-    auto* content = new QWidget(this);
+    auto* content = PanelContent(this);
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(kPanelMargins);
 
@@ -108,7 +108,6 @@ ResizeImagePanel::ResizeImagePanel(QWidget* parent) : QDockWidget(parent)
     resize(kPanelWidth, sizeHint().height());
 }
 
-QSize ResizeImagePanel::sizeHint() const { return PanelSizeHint(QDockWidget::sizeHint()); }
 
 void ResizeImagePanel::SetDocumentSize(QSize size)
 {

@@ -30,9 +30,6 @@ public:
 
     explicit ResizeImagePanel(QWidget* parent = nullptr);
 
-    // What the controls ask for, and at least the docked panels' width.
-    QSize sizeHint() const override;
-
     // The aspect-ratio link works only while an image is loaded.
     void SetImageLoaded(bool loaded) { imageLoaded_ = loaded; }
     bool ImageLoaded() const { return imageLoaded_; }

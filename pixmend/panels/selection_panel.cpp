@@ -35,7 +35,7 @@ SelectionPanel::SelectionPanel(QWidget* parent) : QDockWidget(parent)
     setObjectName(QStringLiteral("SelectionPanel"));
     setWindowTitle(QStringLiteral("Selection"));
 
-    auto* content = new QWidget(this);
+    auto* content = PanelContent(this);
     content->setMaximumWidth(300);
     auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(kPanelMargins);
@@ -72,7 +72,6 @@ SelectionPanel::SelectionPanel(QWidget* parent) : QDockWidget(parent)
     resize(kPanelWidth, sizeHint().height());
 }
 
-QSize SelectionPanel::sizeHint() const { return PanelSizeHint(QDockWidget::sizeHint()); }
 
 void SelectionPanel::SetLocationEnabled(bool enabled)
 {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QDockWidget>
-#include <QSize>
 
 class QAction;
 class QSpinBox;
@@ -35,9 +34,6 @@ public:
     static constexpr int kLimit = 9999;  // the edits take -9999 to 9999
 
     explicit SelectionPanel(QWidget* parent = nullptr);
-
-    // What the controls ask for, and at least the docked panels' width.
-    QSize sizeHint() const override;
 
     QSpinBox* LeftEdit() const { return left_; }
     QSpinBox* TopEdit() const { return top_; }
