@@ -146,7 +146,6 @@ AddBorderPanel::AddBorderPanel(QWidget* parent) : QDockWidget(parent), chooser_(
     resize(kPanelWidth, sizeHint().height());
 }
 
-
 BorderWidths AddBorderPanel::Widths() const
 {
     return BorderWidths{top_->value(), bottom_->value(), left_->value(), right_->value()};

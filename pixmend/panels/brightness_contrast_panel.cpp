@@ -180,7 +180,6 @@ BrightnessContrastPanel::BrightnessContrastPanel(QWidget* parent) : QDockWidget(
     resize(kPanelWidth, sizeHint().height());
 }
 
-
 int BrightnessContrastPanel::BrightnessValue() const { return brightness_->value(); }
 int BrightnessContrastPanel::ContrastValue() const { return contrast_->value(); }
 

@@ -108,7 +108,6 @@ ResizeImagePanel::ResizeImagePanel(QWidget* parent) : QDockWidget(parent)
     resize(kPanelWidth, sizeHint().height());
 }
 
-
 void ResizeImagePanel::SetDocumentSize(QSize size)
 {
     documentSize_ = size;

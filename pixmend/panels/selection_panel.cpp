@@ -72,7 +72,6 @@ SelectionPanel::SelectionPanel(QWidget* parent) : QDockWidget(parent)
     resize(kPanelWidth, sizeHint().height());
 }
 
-
 void SelectionPanel::SetLocationEnabled(bool enabled)
 {
     for (QSpinBox* edit : {left_, top_, width_, height_})
