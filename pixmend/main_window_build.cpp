@@ -9,6 +9,7 @@
 #include "pixmend/image_view.h"
 #include "pixmend/panels/add_border_panel.h"
 #include "pixmend/panels/brightness_contrast_panel.h"
+#include "pixmend/panels/panel_parts.h"
 #include "pixmend/panels/resize_image_panel.h"
 #include "pixmend/panels/selection_panel.h"
 #include "pixmend/preview_controller.h"
@@ -333,6 +334,8 @@ void TForm1::PlaceToolbarsAndPanels()
         scroll->setWidget(panel->widget());
         panel->setWidget(scroll);
     }
+    // A panel shown later gets the height its controls need; the dock area shares out the rest.
+    KeepPanelsAtNaturalSize(this, {BrightnessContrastPanel_, AddBorderPanel_, SelectionPanel_, ResizeImagePanel_});
     for (QToolBar* toolbar : {StandardToolbar, FiltersToolbar, MenuToolbar, SelectionToolbar, ToolsToolbar})
         toolbar->setAllowedAreas(Qt::AllToolBarAreas);
 }

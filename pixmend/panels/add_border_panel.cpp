@@ -8,6 +8,7 @@
 #include <QColorDialog>
 #include <QEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
 #include <QMenu>
@@ -24,7 +25,7 @@ namespace {
 
 QSpinBox* BorderEdit(const QString& name, QWidget* parent)
 {
-    auto* edit = new QSpinBox(parent);
+    auto* edit = new RangeSpinBox(parent);
     edit->setObjectName(name);
     // Two edits share a row of a panel that may be 210 pixels wide when floating.
     edit->setMinimumWidth(44);
@@ -74,14 +75,14 @@ AddBorderPanel::AddBorderPanel(QWidget* parent) : QDockWidget(parent), chooser_(
     setObjectName(QStringLiteral("AddBorderPanel"));
     setWindowTitle(QStringLiteral("Add Borders"));
 
-    auto* content = new QWidget(this);
+    auto* content = PanelContent(this);
     content->setMaximumWidth(300);
     auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setContentsMargins(kPanelMargins);
     layout->addWidget(PanelHeading(QStringLiteral("Border Options"), content));
 
     auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(4);
+    grid->setHorizontalSpacing(3);
     top_ = BorderEdit(QStringLiteral("BorderTopEdit"), content);
     bottom_ = BorderEdit(QStringLiteral("BorderBottomEdit"), content);
     left_ = BorderEdit(QStringLiteral("BorderLeftEdit"), content);
@@ -95,8 +96,13 @@ AddBorderPanel::AddBorderPanel(QWidget* parent) : QDockWidget(parent), chooser_(
     connect(left_, &QSpinBox::valueChanged, this, &AddBorderPanel::BorderLeftEditValueChange);
     connect(right_, &QSpinBox::valueChanged, this, &AddBorderPanel::BorderRightEditValueChange);
 
-    // The colour row: caption, the drop-down colour button, the symmetric check box.
-    grid->addWidget(new QLabel(QStringLiteral("Color:"), content), 2, 0);
+    layout->addLayout(grid);
+
+    // The colour row: caption, the drop-down colour button, the symmetric check box. It has a
+    // layout of its own, so that the wider "Color:" does not widen the column of "Top:" and "Left:".
+    auto* colorRow = new QHBoxLayout;
+    colorRow->setSpacing(grid->horizontalSpacing());
+    colorRow->addWidget(new QLabel(QStringLiteral("Color:"), content));
     colorButton_ = new QToolButton(content);
     colorButton_->setObjectName(QStringLiteral("TBXSubmenuItem3"));
     colorButton_->setPopupMode(QToolButton::InstantPopup);
@@ -110,12 +116,14 @@ AddBorderPanel::AddBorderPanel(QWidget* parent) : QDockWidget(parent), chooser_(
     moreColors_ = colorMenu_->addAction(QStringLiteral("More Colors..."));
     moreColors_->setObjectName(QStringLiteral("TBXItem3"));
     colorButton_->setMenu(colorMenu_);
-    grid->addWidget(colorButton_, 2, 1);
+    colorRow->addWidget(colorButton_);
     symmetric_ = new QCheckBox(QStringLiteral("Symmetric"), content);
     symmetric_->setObjectName(QStringLiteral("BorderSymmetricCheckbox"));
     symmetric_->setChecked(true);
-    grid->addWidget(symmetric_, 2, 2, 1, 2);
-    layout->addLayout(grid);
+    colorRow->addSpacing(8);
+    colorRow->addWidget(symmetric_);
+    colorRow->addStretch();
+    layout->addLayout(colorRow);
     connect(palette_, &ColorPalette::ColorPicked, colorMenu_, &QMenu::hide);
     connect(colorMenu_, &QMenu::aboutToShow, this, &AddBorderPanel::TBXSubmenuItem3Select);
     connect(colorMenu_, &QMenu::aboutToHide, this, &AddBorderPanel::TBXSubmenuItem3Select);
@@ -134,8 +142,8 @@ AddBorderPanel::AddBorderPanel(QWidget* parent) : QDockWidget(parent), chooser_(
     connect(apply_, &QAction::triggered, this, &AddBorderPanel::BorderApplyBtnClick);
 
     setWidget(content);
-    common::SetPanelSizes(this, {224, sizeHint().height(), 210, 270, 224, sizeHint().height()});
-    resize(224, sizeHint().height());
+    common::SetPanelSizes(this, {kPanelWidth, sizeHint().height(), 210, 270, kPanelWidth, sizeHint().height()});
+    resize(kPanelWidth, sizeHint().height());
 }
 
 BorderWidths AddBorderPanel::Widths() const
@@ -161,7 +169,13 @@ imaging::Pixel AddBorderPanel::BorderPixel() const
                               unsigned(borderColor_.blue()));
 }
 
-void AddBorderPanel::BorderApplyBtnClick() { emit ApplyRequested(); }
+void AddBorderPanel::BorderApplyBtnClick()
+{
+    // A number still being typed counts as typed, brought into range.
+    for (QSpinBox* edit : {top_, bottom_, left_, right_})
+        edit->interpretText();
+    emit ApplyRequested();
+}
 
 void AddBorderPanel::BorderTopEditValueChange(int value) { MakeSymmetric(top_, value); }
 void AddBorderPanel::BorderBottomEditValueChange(int value) { MakeSymmetric(bottom_, value); }

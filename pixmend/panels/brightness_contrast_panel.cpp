@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace pixmend {
@@ -63,6 +64,49 @@ protected:
     void nextCheckState() override {}
 };
 
+// The edit beside a gauge: its position as a number, which may also be typed.
+RangeSpinBox* GaugeValue(const QString& name, QWidget* parent)
+{
+    auto* edit = new RangeSpinBox(parent);
+    edit->setObjectName(name);
+    edit->setRange(-255, 255);
+    edit->setValue(0);
+    edit->setAlignment(Qt::AlignRight);
+    return edit;
+}
+
+QHBoxLayout* GaugeRow(QSlider* gauge, QSpinBox* value)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(gauge, 1);
+    row->addWidget(value);
+    return row;
+}
+
+// The edit follows the gauge as it moves; a number typed (or stepped) in the edit moves the gauge,
+// and once the user presses Enter or leaves the edit it counts as a release of the gauge there.
+// Moving the focus through the edit without changing it releases nothing.
+void LinkGaugeAndValue(QSlider* gauge, QSpinBox* value, const std::function<void()>& released)
+{
+    QObject::connect(gauge, &QSlider::valueChanged, value, [value](int position) {
+        const QSignalBlocker block(value);
+        value->setValue(position);
+    });
+    auto changed = std::make_shared<bool>(false);
+    QObject::connect(value, &QSpinBox::valueChanged, gauge, [gauge, changed](int position) {
+        *changed = true;
+        const QSignalBlocker block(gauge);
+        gauge->setValue(position);
+    });
+    QObject::connect(value, &QSpinBox::editingFinished, gauge, [value, changed, released] {
+        // Enter keeps the focus in the edit; leaving it does not.
+        if (!*changed && !value->hasFocus())
+            return;
+        *changed = false;
+        released();
+    });
+}
+
 }  // namespace
 
 BrightnessContrastPanel::BrightnessContrastPanel(QWidget* parent) : QDockWidget(parent)
@@ -70,22 +114,26 @@ BrightnessContrastPanel::BrightnessContrastPanel(QWidget* parent) : QDockWidget(
     setObjectName(QStringLiteral("BrightnessContrastPanel"));
     setWindowTitle(QStringLiteral("Brightness/Contrast"));
 
-    auto* content = new QWidget(this);
+    auto* content = PanelContent(this);
     content->setMaximumWidth(300);
     auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setContentsMargins(kPanelMargins);
 
     layout->addWidget(PanelHeading(QStringLiteral("Adjust"), content));
     auto* brightnessLabel = new QLabel(QStringLiteral("Brightness:"), content);
     layout->addWidget(brightnessLabel);
     brightness_ = new Gauge(QStringLiteral("Brightness"), [this] { BrightnessMouseUp(); }, content);
+    brightnessValue_ = GaugeValue(QStringLiteral("BrightnessValue"), content);
     brightnessLabel->setBuddy(brightness_);
-    layout->addWidget(brightness_);
+    layout->addLayout(GaugeRow(brightness_, brightnessValue_));
     auto* contrastLabel = new QLabel(QStringLiteral("Contrast:"), content);
     layout->addWidget(contrastLabel);
     contrast_ = new Gauge(QStringLiteral("Contrast"), [this] { ContrastMouseUp(); }, content);
+    contrastValue_ = GaugeValue(QStringLiteral("ContrastValue"), content);
     contrastLabel->setBuddy(contrast_);
-    layout->addWidget(contrast_);
+    layout->addLayout(GaugeRow(contrast_, contrastValue_));
+    LinkGaugeAndValue(brightness_, brightnessValue_, [this] { BrightnessMouseUp(); });
+    LinkGaugeAndValue(contrast_, contrastValue_, [this] { ContrastMouseUp(); });
 
     // The preview in its frame, the two zoom buttons to its right.
     auto* previewRow = new QHBoxLayout;
@@ -128,8 +176,8 @@ BrightnessContrastPanel::BrightnessContrastPanel(QWidget* parent) : QDockWidget(
     connect(applyBrightness_, &QAction::triggered, this, &BrightnessContrastPanel::ApplyBrightnessClick);
 
     setWidget(content);
-    common::SetPanelSizes(this, {224, sizeHint().height(), 210, 270, 224, sizeHint().height()});
-    resize(224, sizeHint().height());
+    common::SetPanelSizes(this, {kPanelWidth, sizeHint().height(), 210, 270, kPanelWidth, sizeHint().height()});
+    resize(kPanelWidth, sizeHint().height());
 }
 
 int BrightnessContrastPanel::BrightnessValue() const { return brightness_->value(); }
@@ -138,13 +186,17 @@ int BrightnessContrastPanel::ContrastValue() const { return contrast_->value(); 
 void BrightnessContrastPanel::SetBrightnessValue(int value)
 {
     const QSignalBlocker block(brightness_);
+    const QSignalBlocker blockValue(brightnessValue_);
     brightness_->setValue(value);
+    brightnessValue_->setValue(brightness_->value());
 }
 
 void BrightnessContrastPanel::SetContrastValue(int value)
 {
     const QSignalBlocker block(contrast_);
+    const QSignalBlocker blockValue(contrastValue_);
     contrast_->setValue(value);
+    contrastValue_->setValue(contrast_->value());
 }
 
 void BrightnessContrastPanel::ResetGauges()

@@ -5,6 +5,7 @@
 class QAction;
 class QFrame;
 class QSlider;
+class QSpinBox;
 class QToolBar;
 class QToolButton;
 class QWidget;
@@ -31,9 +32,13 @@ public:
 
     QSlider* Brightness() const { return brightness_; }
     QSlider* Contrast() const { return contrast_; }
+    // The edits beside the gauges: each shows its gauge's position, and a number typed there and
+    // taken (Enter, or leaving the edit) moves the gauge and counts as its release.
+    QSpinBox* BrightnessEdit() const { return brightnessValue_; }
+    QSpinBox* ContrastEdit() const { return contrastValue_; }
     int BrightnessValue() const;
     int ContrastValue() const;
-    // Sets the gauge positions without raising the release signals.
+    // Sets the gauge positions (and the edits beside them) without raising the release signals.
     void SetBrightnessValue(int value);
     void SetContrastValue(int value);
     // Both gauges back to 0, as after every change of the document.
@@ -77,6 +82,8 @@ protected:
 private:
     QSlider* brightness_ = nullptr;
     QSlider* contrast_ = nullptr;
+    QSpinBox* brightnessValue_ = nullptr;
+    QSpinBox* contrastValue_ = nullptr;
     QFrame* previewFrame_ = nullptr;
     QToolButton* fitToWinMiniBtn_ = nullptr;
     QToolButton* noZoomMiniBtn_ = nullptr;

@@ -28,7 +28,7 @@ constexpr int kMaxSize = 9999;
 
 QSpinBox* SizeEdit(const QString& name, QWidget* parent)
 {
-    auto* edit = new QSpinBox(parent);
+    auto* edit = new RangeSpinBox(parent);
     edit->setObjectName(name);
     edit->setRange(kMinSize, kMaxSize);
     edit->setValue(kMinSize);
@@ -63,9 +63,9 @@ ResizeImagePanel::ResizeImagePanel(QWidget* parent) : QDockWidget(parent)
     setObjectName(QStringLiteral("ResizeImagePanel"));
     setWindowTitle(QStringLiteral("Resize Image"));
 
-    auto* content = new QWidget(this);
+    auto* content = PanelContent(this);
     auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setContentsMargins(kPanelMargins);
 
     layout->addWidget(PanelHeading(QStringLiteral("Size"), content));
     auto* sizeForm = new QFormLayout;
@@ -81,12 +81,12 @@ ResizeImagePanel::ResizeImagePanel(QWidget* parent) : QDockWidget(parent)
     layout->addWidget(PanelHeading(QStringLiteral("Resample Options"), content));
     auto* resampleForm = new QFormLayout;
     resampleForm->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    // The list sits under its caption, so that the panel's width holds the longest name whole.
+    resampleForm->setRowWrapPolicy(QFormLayout::WrapAllRows);
     resampleType_ = new QComboBox(content);
     resampleType_->setObjectName(QStringLiteral("ResampleType"));
     resampleType_->setEditable(false);
-    // Narrow enough for a floating panel; the open list still shows the whole names.
-    resampleType_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    resampleType_->setMinimumContentsLength(6);
+    resampleType_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     resampleType_->addItems(ResamplerNames());
     resampleType_->setCurrentIndex(kDefaultResampler);
     resampleForm->addRow(QStringLiteral("Resize Type:"), resampleType_);
@@ -107,8 +107,8 @@ ResizeImagePanel::ResizeImagePanel(QWidget* parent) : QDockWidget(parent)
     connect(resize_, &QAction::triggered, this, &ResizeImagePanel::ResizeBtnClick);
 
     setWidget(content);
-    common::SetPanelSizes(this, {224, sizeHint().height(), 210, 270, 224, sizeHint().height()});
-    resize(224, sizeHint().height());
+    common::SetPanelSizes(this, {kPanelWidth, sizeHint().height(), 210, 270, kPanelWidth, sizeHint().height()});
+    resize(kPanelWidth, sizeHint().height());
 }
 
 void ResizeImagePanel::SetDocumentSize(QSize size)
@@ -129,7 +129,13 @@ int ResizeImagePanel::SelectedResampler() const { return resampleType_->currentI
 
 void ResizeImagePanel::SelectDefaultResampler() { resampleType_->setCurrentIndex(kDefaultResampler); }
 
-void ResizeImagePanel::ResizeBtnClick() { emit ResizeRequested(); }
+void ResizeImagePanel::ResizeBtnClick()
+{
+    // A number still being typed counts as typed, brought into range.
+    for (QSpinBox* edit : {hSize_, vSize_})
+        edit->interpretText();
+    emit ResizeRequested();
+}
 
 void ResizeImagePanel::HSizeValueChange(int value)
 {

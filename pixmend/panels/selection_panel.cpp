@@ -18,7 +18,7 @@ namespace {
 
 QSpinBox* LocationEdit(const QString& name, QWidget* parent)
 {
-    auto* edit = new QSpinBox(parent);
+    auto* edit = new RangeSpinBox(parent);
     edit->setObjectName(name);
     // Two edits share a row of a panel that may be 210 pixels wide when floating.
     edit->setMinimumWidth(44);
@@ -35,22 +35,25 @@ SelectionPanel::SelectionPanel(QWidget* parent) : QDockWidget(parent)
     setObjectName(QStringLiteral("SelectionPanel"));
     setWindowTitle(QStringLiteral("Selection"));
 
-    auto* content = new QWidget(this);
+    auto* content = PanelContent(this);
     content->setMaximumWidth(300);
     auto* layout = new QVBoxLayout(content);
-    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setContentsMargins(kPanelMargins);
     layout->addWidget(PanelHeading(QStringLiteral("Location"), content));
 
+    // The captions end in a blank of their own, so a caption meets its edit; a narrow column keeps
+    // the two pairs of a row apart.
     auto* grid = new QGridLayout;
-    grid->setHorizontalSpacing(4);
+    grid->setHorizontalSpacing(0);
+    grid->setColumnMinimumWidth(2, 4);
     left_ = LocationEdit(QStringLiteral("LeftEdit"), content);
     top_ = LocationEdit(QStringLiteral("TopEdit"), content);
     width_ = LocationEdit(QStringLiteral("WidthEdit"), content);
     height_ = LocationEdit(QStringLiteral("HeightEdit"), content);
     AddLabelledEdit(grid, QStringLiteral("Left: "), left_, 0, 0);
-    AddLabelledEdit(grid, QStringLiteral("Top: "), top_, 0, 2);
+    AddLabelledEdit(grid, QStringLiteral("Top: "), top_, 0, 3);
     AddLabelledEdit(grid, QStringLiteral("Width: "), width_, 1, 0);
-    AddLabelledEdit(grid, QStringLiteral("Height: "), height_, 1, 2);
+    AddLabelledEdit(grid, QStringLiteral("Height: "), height_, 1, 3);
     layout->addLayout(grid);
 
     toolbarRow_ = new ApplyToolbarRow(this, QStringLiteral("TBXToolbar9"), content);
@@ -65,8 +68,8 @@ SelectionPanel::SelectionPanel(QWidget* parent) : QDockWidget(parent)
     connect(update_, &QAction::triggered, this, &SelectionPanel::UpdateSelectionBtnClick);
 
     setWidget(content);
-    common::SetPanelSizes(this, {224, sizeHint().height(), 210, 270, 224, sizeHint().height()});
-    resize(224, sizeHint().height());
+    common::SetPanelSizes(this, {kPanelWidth, sizeHint().height(), 210, 270, kPanelWidth, sizeHint().height()});
+    resize(kPanelWidth, sizeHint().height());
 }
 
 void SelectionPanel::SetLocationEnabled(bool enabled)
@@ -93,7 +96,13 @@ SelectionLocation SelectionPanel::Location() const
     return SelectionLocation{left_->value(), top_->value(), width_->value(), height_->value()};
 }
 
-void SelectionPanel::UpdateSelectionBtnClick() { emit UpdateSelectionRequested(); }
+void SelectionPanel::UpdateSelectionBtnClick()
+{
+    // A number still being typed counts as typed, brought into range.
+    for (QSpinBox* edit : {left_, top_, width_, height_})
+        edit->interpretText();
+    emit UpdateSelectionRequested();
+}
 
 void SelectionPanel::SelectionPanelResize()
 {

@@ -18,13 +18,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollArea>
 #include <QSlider>
 #include <QLabel>
 #include <QMenu>
@@ -64,12 +68,12 @@ protected:
     }
     void TearDown() override { FreeInterfaceTexts(); }
 
-    std::unique_ptr<TForm1> Start(const QString& image)
+    std::unique_ptr<TForm1> Start(const QString& image, QSize size = QSize(1000, 700))
     {
         auto window = std::make_unique<TForm1>(image, folder_.Path());
         TranslateComponent(window.get());
         window->AfterTranslation();
-        window->resize(1000, 700);
+        window->resize(size);
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
         return window;
@@ -393,6 +397,76 @@ TEST_F(MainWindowTest, TheReleasedGaugePreviewsAndApplyTakesThePreview)
     EXPECT_EQ(contrast->value(), 0);
 }
 
+// A number typed beside a gauge and taken with Enter previews as a release of the gauge there;
+// Reset shows the gauges' 0 in the edits too.
+TEST_F(MainWindowTest, ANumberTypedBesideAGaugePreviewsItsAdjustment)
+{
+    auto window = Start(folder_.File("picture.bmp"));
+    auto* view = window->findChild<pixmend::ImageView*>("ImgView321");
+    auto* edit = Find<QSpinBox>(*window, "ContrastValue");
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, "90");
+    EXPECT_EQ(Find<QSlider>(*window, "Contrast")->value(), 90);
+    EXPECT_TRUE(ImagesEqual(picture_, *view->ShownImage())) << "nothing is previewed while typing";
+    QTest::keyClick(edit, Qt::Key_Return);
+    Image contrasted = picture_;
+    imaging::AdjustContrast(contrasted, 90);
+    EXPECT_TRUE(ImagesEqual(contrasted, *view->ShownImage()));
+
+    Press(*window, "ResetPreview");
+    EXPECT_EQ(edit->text(), "0");
+    EXPECT_EQ(Find<QSpinBox>(*window, "BrightnessValue")->text(), "0");
+}
+
+// With all four panels open in a window of 1280 x 1024, the dock keeps the panels' width, every
+// panel's apply bar lies inside the part of the panel on screen, and no caption, list or number is
+// cut short or pushed out of sight.
+TEST_F(MainWindowTest, AllFourPanelsOpenShowEveryApplyBarAndWholeCaptions)
+{
+    auto window = Start(folder_.File("picture.bmp"), QSize(1280, 1024));
+    QApplication::processEvents();
+    ASSERT_EQ(window->size(), QSize(1280, 1024));
+    EXPECT_EQ(Find<QDockWidget>(*window, "BrightnessContrastPanel")->width(), 224) << "at start";
+    Find(*window, "MenuAddBordersOnOff")->trigger();
+    Press(*window, "InsertSelectionBtn");
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+
+    const std::pair<const char*, const char*> panels[] = {{"BrightnessContrastPanel", "TBXToolbar1"},
+                                                          {"AddBorderPanel", "TBXToolbar2"},
+                                                          {"SelectionPanel", "TBXToolbar9"},
+                                                          {"ResizeImagePanel", "ResizeImageBtn"}};
+    for (const auto& [name, toolbarName] : panels) {
+        auto* panel = Find<QDockWidget>(*window, name);
+        ASSERT_TRUE(panel->isVisible()) << name;
+        EXPECT_FALSE(panel->isFloating()) << name;
+        EXPECT_EQ(panel->width(), 224) << name;
+        auto* scroll = qobject_cast<QScrollArea*>(panel->widget());
+        ASSERT_NE(scroll, nullptr) << name;
+        QWidget* viewport = scroll->viewport();
+        const auto onScreen = [viewport](QWidget* widget) {
+            return viewport->rect().contains(QRect(widget->mapTo(viewport, QPoint(0, 0)), widget->size()));
+        };
+        auto* toolbar = Find<QToolBar>(*panel, toolbarName);
+        EXPECT_TRUE(toolbar->isVisible()) << toolbarName;
+        EXPECT_TRUE(onScreen(toolbar)) << toolbarName << " is scrolled out of sight";
+
+        QList<QWidget*> shown;
+        for (QWidget* widget : panel->findChildren<QWidget*>()) {
+            if (widget->isVisible() && (qobject_cast<QLabel*>(widget) || qobject_cast<QComboBox*>(widget) ||
+                                        qobject_cast<QAbstractSpinBox*>(widget) || qobject_cast<QCheckBox*>(widget)))
+                shown.append(widget);
+        }
+        EXPECT_GE(shown.size(), 4) << name;
+        for (QWidget* widget : shown) {
+            const QString what = widget->objectName().isEmpty() ? widget->property("text").toString() : widget->objectName();
+            EXPECT_LE(widget->sizeHint().width(), widget->width()) << name << ": " << what.toStdString();
+            EXPECT_TRUE(onScreen(widget)) << name << ": " << what.toStdString();
+        }
+    }
+}
+
 // A panel shown beside the view narrows it without resizing the window; the fitted picture
 // follows, so it never runs off the view.
 TEST_F(MainWindowTest, TheFittedPictureFollowsAPanelShownBesideIt)
@@ -400,6 +474,8 @@ TEST_F(MainWindowTest, TheFittedPictureFollowsAPanelShownBesideIt)
     auto window = Start(folder_.File("picture.bmp"));
     auto* view = window->findChild<pixmend::ImageView*>("ImgView");
     ASSERT_NE(view, nullptr);
+    // Alone at the right edge, the panel takes its width from the view.
+    window->addDockWidget(Qt::RightDockWidgetArea, Find<QDockWidget>(*window, "AddBorderPanel"));
     for (const char* panel : {"AddBordersOnOff", "AddBordersOnOff"}) {
         const QSize before = view->size();
         Find(*window, panel)->trigger();

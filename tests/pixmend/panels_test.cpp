@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QEnterEvent>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QImage>
 #include <QLabel>
@@ -203,6 +204,8 @@ const ControlRow kControls[] = {
     // Brightness/Contrast
     {Kind::BrightnessContrast, "Brightness", "QSlider", "", -255, 255, 0},
     {Kind::BrightnessContrast, "Contrast", "QSlider", "", -255, 255, 0},
+    {Kind::BrightnessContrast, "BrightnessValue", "QSpinBox", "", -255, 255, 0},
+    {Kind::BrightnessContrast, "ContrastValue", "QSpinBox", "", -255, 255, 0},
     {Kind::BrightnessContrast, "PreviewFrame", "QFrame"},
     {Kind::BrightnessContrast, "FitToWinMiniBtn", "QToolButton", "Fit to Page", 0, 0, 0, "", 1},
     {Kind::BrightnessContrast, "NoZoomMiniBtn", "QToolButton", "Original Size", 0, 0, 0, "", 0},
@@ -353,7 +356,9 @@ TEST_P(PanelSideBySide, SecondControlIsOnTheSameRowToTheRight)
 }
 
 INSTANTIATE_TEST_SUITE_P(Panels, PanelSideBySide,
-                         ::testing::Values(BesideRow{Kind::BrightnessContrast, "PreviewFrame", "FitToWinMiniBtn"},
+                         ::testing::Values(BesideRow{Kind::BrightnessContrast, "Brightness", "BrightnessValue"},
+                                           BesideRow{Kind::BrightnessContrast, "Contrast", "ContrastValue"},
+                                           BesideRow{Kind::BrightnessContrast, "PreviewFrame", "FitToWinMiniBtn"},
                                            BesideRow{Kind::BrightnessContrast, "PreviewFrame", "NoZoomMiniBtn"},
                                            BesideRow{Kind::AddBorder, "BorderTopEdit", "BorderBottomEdit"},
                                            BesideRow{Kind::AddBorder, "BorderLeftEdit", "BorderRightEdit"},
@@ -444,6 +449,83 @@ TEST(PanelSymmetricBorders, ValuesOutsideTheRangeAreBroughtIntoIt)
     panel.BorderLeftEdit()->setValue(-5);
     EXPECT_EQ(panel.BorderLeftEdit()->value(), 1);
     EXPECT_EQ(panel.BorderBottomEdit()->value(), 1);
+}
+
+// ---- A number typed beyond an edit's range is brought into it ----
+
+struct TypedRow {
+    const char* name;
+    Kind kind;
+    const char* edit;
+    const char* typed;
+    int taken;        // the value once the edit takes the number
+    bool byEnter;     // Enter, else leaving the edit
+};
+
+class PanelTypedNumbers : public ::testing::TestWithParam<TypedRow> {};
+
+void LeaveEdit(QWidget* edit)
+{
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QCoreApplication::sendEvent(edit, &out);
+}
+
+TEST_P(PanelTypedNumbers, EveryDigitIsKeptAndTheNumberLimitedWhenTaken)
+{
+    const TypedRow& row = GetParam();
+    auto panel = MakePanel(row.kind);
+    if (auto* selection = qobject_cast<SelectionPanel*>(panel.get()))
+        selection->SetLocationEnabled(true);
+    auto* edit = Find<QSpinBox>(panel.get(), row.edit);
+    ASSERT_NE(edit, nullptr);
+    const QString typed = QString::fromLatin1(row.typed);
+
+    TypeInto(edit, typed);
+    EXPECT_EQ(edit->text(), typed + edit->suffix()) << "no digit refused";
+    if (row.byEnter)
+        QTest::keyClick(edit, Qt::Key_Return);
+    else
+        LeaveEdit(edit);
+    EXPECT_EQ(edit->value(), row.taken);
+    EXPECT_EQ(edit->text(), QString::number(row.taken) + edit->suffix());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Panels, PanelTypedNumbers,
+    ::testing::Values(TypedRow{"WidthAboveTheMaximum", Kind::ResizeImage, "HSize", "12345", 9999, true},
+                      TypedRow{"HeightAboveTheMaximum", Kind::ResizeImage, "VSize", "12345", 9999, false},
+                      TypedRow{"HeightBelowTheMinimum", Kind::ResizeImage, "VSize", "0", 1, true},
+                      TypedRow{"WidthInRange", Kind::ResizeImage, "HSize", "4321", 4321, true},
+                      TypedRow{"BorderAboveTheMaximum", Kind::AddBorder, "BorderTopEdit", "150", 100, true},
+                      TypedRow{"BorderFiveDigits", Kind::AddBorder, "BorderRightEdit", "12345", 100, false},
+                      TypedRow{"BorderBelowTheMinimum", Kind::AddBorder, "BorderLeftEdit", "0", 1, true},
+                      TypedRow{"SelectionAboveTheMaximum", Kind::Selection, "WidthEdit", "12345", 9999, true},
+                      TypedRow{"SelectionBelowTheMinimum", Kind::Selection, "LeftEdit", "-12345", -9999, false},
+                      TypedRow{"SelectionZeroWidth", Kind::Selection, "HeightEdit", "0", 0, true},
+                      TypedRow{"GaugeAboveTheMaximum", Kind::BrightnessContrast, "BrightnessValue", "999", 255, true},
+                      TypedRow{"GaugeBelowTheMinimum", Kind::BrightnessContrast, "ContrastValue", "-300", -255,
+                               false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Apply takes what the edits show, also a number still being typed, brought into range.
+TEST(PanelTypedNumbers, ApplyTakesANumberStillBeingTyped)
+{
+    ResizeImagePanel resize;
+    TypeInto(resize.HSize(), QStringLiteral("12345"));
+    TypeInto(resize.VSize(), QStringLiteral("20000"));
+    resize.ResizeBtn()->trigger();
+    EXPECT_EQ(resize.RequestedSize(), QSize(9999, 9999));
+
+    AddBorderPanel borders;
+    TypeInto(borders.BorderBottomEdit(), QStringLiteral("12345"));
+    Find<QAction>(&borders, "BorderApplyBtn")->trigger();
+    EXPECT_EQ(borders.Widths().bottom, 100);
+
+    SelectionPanel selection;
+    selection.SetLocationEnabled(true);
+    TypeInto(selection.TopEdit(), QStringLiteral("-12345"));
+    selection.UpdateSelectionBtn()->trigger();
+    EXPECT_EQ(selection.Location().top, -9999);
 }
 
 TEST(PanelSymmetricBorders, LoadingAnImageLaterSwitchesTheLinkOn)
@@ -662,6 +744,72 @@ TEST(PanelBrightnessContrast, GaugesSetByTheProgramReportNothing)
     EXPECT_EQ(released.count(), 0);
     EXPECT_EQ(moved.count(), 0);
 }
+
+// The edit beside a gauge shows its position; a number typed there moves the gauge, and counts as
+// releasing the gauge once Enter is pressed or the edit is left after a change.
+struct GaugeEditRow {
+    const char* gauge;
+    const char* edit;
+    void (BrightnessContrastPanel::*released)(int);
+    void (BrightnessContrastPanel::*other)(int);
+};
+
+class PanelGaugeEdits : public ::testing::TestWithParam<GaugeEditRow> {};
+
+TEST_P(PanelGaugeEdits, FollowTheGaugeAndReleaseItWhenTaken)
+{
+    const GaugeEditRow& row = GetParam();
+    BrightnessContrastPanel panel;
+    auto* gauge = Find<QSlider>(&panel, row.gauge);
+    auto* edit = Find<QSpinBox>(&panel, row.edit);
+    ASSERT_TRUE(gauge && edit);
+    QSignalSpy released(&panel, row.released);
+    QSignalSpy other(&panel, row.other);
+
+    gauge->setValue(-40);  // as the handle is dragged
+    EXPECT_EQ(edit->text(), "-40");
+    EXPECT_EQ(released.count(), 0);
+
+    TypeInto(edit, QStringLiteral("120"));
+    EXPECT_EQ(gauge->value(), 120);
+    EXPECT_EQ(released.count(), 0) << "nothing is released while typing";
+    QTest::keyClick(edit, Qt::Key_Return);
+    ASSERT_EQ(released.count(), 1);
+    EXPECT_EQ(released.at(0).at(0).toInt(), 120);
+
+    LeaveEdit(edit);
+    EXPECT_EQ(released.count(), 1) << "leaving an unchanged edit releases nothing";
+
+    TypeInto(edit, QStringLiteral("-77"));
+    LeaveEdit(edit);
+    ASSERT_EQ(released.count(), 2);
+    EXPECT_EQ(released.at(1).at(0).toInt(), -77);
+    EXPECT_EQ(gauge->value(), -77);
+
+    TypeInto(edit, QStringLiteral("400"));
+    QTest::keyClick(edit, Qt::Key_Enter);
+    ASSERT_EQ(released.count(), 3);
+    EXPECT_EQ(released.at(2).at(0).toInt(), 255);
+    EXPECT_EQ(gauge->value(), 255);
+    EXPECT_EQ(other.count(), 0);
+
+    // The program setting the gauges shows in the edits and releases nothing.
+    panel.ResetGauges();
+    EXPECT_EQ(edit->text(), "0");
+    panel.SetBrightnessValue(15);
+    panel.SetContrastValue(-15);
+    EXPECT_EQ(edit->value(), gauge->value());
+    EXPECT_EQ(released.count(), 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Panels, PanelGaugeEdits,
+                         ::testing::Values(GaugeEditRow{"Brightness", "BrightnessValue",
+                                                        &BrightnessContrastPanel::BrightnessReleased,
+                                                        &BrightnessContrastPanel::ContrastReleased},
+                                           GaugeEditRow{"Contrast", "ContrastValue",
+                                                        &BrightnessContrastPanel::ContrastReleased,
+                                                        &BrightnessContrastPanel::BrightnessReleased}),
+                         [](const auto& info) { return std::string(info.param.gauge); });
 
 TEST(PanelBrightnessContrast, MiniButtonsAskButOnlyTheirHandlersSetTheChecks)
 {
