@@ -3,6 +3,8 @@
 #include <chrono>
 #include <optional>
 
+namespace common {
+
 namespace {
 
 // The process's generator; every deliverable has its own copy because the foundation's symbols
@@ -60,3 +62,5 @@ QString NewUsersFileName()
 {
     return NewFileToken() + QStringLiteral(".users");
 }
+
+}  // namespace common

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace common {
+
 // File tokens: nineteen characters, four groups of four upper-case hexadecimal digits joined by
 // "-", for file names that no other run is likely to use. Not secret and not cryptographic.
 
@@ -34,3 +36,5 @@ QString NewFileToken();
 
 // A new token followed by ".users" (25 characters). Does not look at the file system.
 QString NewUsersFileName();
+
+}  // namespace common

@@ -25,6 +25,8 @@
 
 #include <memory>
 
+namespace common {
+
 namespace {
 
 // The loaded catalogue: for each name (case-folded) the value of the first line that carries it,
@@ -315,3 +317,5 @@ void TranslateComponent(QObject* component)
     if (catalogue && component)
         Walk(*catalogue, component);
 }
+
+}  // namespace common

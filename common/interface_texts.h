@@ -5,6 +5,8 @@
 
 class QObject;
 
+namespace common {
+
 // The interface text catalogue: a plain "name=value" file beside the running program that replaces
 // any design-time interface text at run time. Lookups ignore letter case, the first line of a name
 // wins, and an empty value changes nothing. While no catalogue is loaded every text stays as designed.
@@ -56,3 +58,5 @@ QString TranslateText(const QString& text);
 // The window walk: replaces the texts of component and, recursively, of everything it owns.
 // Does nothing while no catalogue is loaded.
 void TranslateComponent(QObject* component);
+
+}  // namespace common

@@ -11,6 +11,8 @@
 
 #include <map>
 
+namespace common {
+
 namespace {
 
 struct ButtonRole {
@@ -130,3 +132,5 @@ MessageButton ShowMessageBox(const QString& text, MessageKind kind, MessageButto
     const auto answer = answers.find(box.clickedButton());
     return answer != answers.end() ? answer->second : escapeButton;
 }
+
+}  // namespace common

@@ -4,6 +4,8 @@
 #include <QPoint>
 #include <QString>
 
+namespace common {
+
 // The one message-box routine of every deliverable. The box is built with the titles and button
 // captions below, translated by the window walk, then placed and shown modally.
 
@@ -38,3 +40,5 @@ QString MessageButtonCaption(MessageButton button);
 // the screen. There is no help system, so helpContext is accepted and not used.
 MessageButton ShowMessageBox(const QString& text, MessageKind kind, MessageButtons buttons, int helpContext = 0,
                              QPoint position = QPoint(-1, -1));
+
+}  // namespace common

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <string>
 
-namespace plugin {
+namespace common::plugin {
 
 bool EnsureApplication(QString* why)
 {
@@ -73,4 +73,4 @@ QString HostText(const char* text)
     return text ? QString::fromLocal8Bit(text) : QString();
 }
 
-}  // namespace plugin
+}  // namespace common::plugin

@@ -11,7 +11,7 @@
 class QWidget;
 class QWindow;
 
-namespace plugin {
+namespace common::plugin {
 
 // Makes sure a usable QApplication exists on the calling thread. When the process has none, one
 // is created and kept for the life of the library (it is never destroyed: another plug-in of the
@@ -32,4 +32,4 @@ bool Guarded(const char* pluginName, const std::function<bool()>& call);
 // A text argument from the host: a null pointer is an empty text.
 QString HostText(const char* text);
 
-}  // namespace plugin
+}  // namespace common::plugin

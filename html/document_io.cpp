@@ -185,7 +185,7 @@ bool LoadDocument(Engine& engine, const CallState& state)
 void SaveDocument(Engine& engine, const CallState& state, int downloadTimeoutMs)
 {
     const QString cannotCreate =
-        common::FormatText(TranslateText(QStringLiteral("Cannot create file %s")), {state.DocumentPath});
+        common::FormatText(common::TranslateText(QStringLiteral("Cannot create file %s")), {state.DocumentPath});
     if (state.DocumentPath.isEmpty())
         throw common::Error(cannotCreate);
     LocalizeLinks(engine, state);

@@ -372,7 +372,7 @@ void TEditorForm::FormCreate()
     const std::pair<QToolBar*, const char*> captions[] = {
         {StandardToolbar, "Standard"}, {FormattingToolbar, "Formatting"}, {TableToolbar, "Table"}, {MenuToolbar, "Menu Bar"}};
     for (const auto& [toolbar, caption] : captions) {
-        toolbar->setWindowTitle(TranslateText(QString::fromLatin1(caption)));
+        toolbar->setWindowTitle(common::TranslateText(QString::fromLatin1(caption)));
         toolbar->toggleViewAction()->setText(toolbar->windowTitle());
     }
     SyncPanelChecks();
@@ -388,15 +388,15 @@ void TEditorForm::FormCreate()
     colorFile_.Load(colorsPath);
     colorSlots_ = colorFile_.Slots();
     // Each filter is looked up in the catalogue as one whole text.
-    OpenDialogFilter = TranslateText(QStringLiteral("HTML Files (*.htm;*.html)|*.htm;*html"));
-    PictureDialogFilter = TranslateText(
+    OpenDialogFilter = common::TranslateText(QStringLiteral("HTML Files (*.htm;*.html)|*.htm;*html"));
+    PictureDialogFilter = common::TranslateText(
         QStringLiteral("All (*.jpg;*.jpeg;*.gif;*.png)|*.jpg;*.jpeg;*.gif;*.png|JPEG Image File (*.jpg)|*.jpg|"
                        "JPEG Image File (*.jpeg)|*.jpeg|CompuServe Graphics Interchange (*.gif)|*.gif|"
                        "Portable Network Graphics (*.png)|*.png"));
     ImagePanel->SetDialogFilter(PictureDialogFilter);
     HyperlinkPanel->SetDialogFilter(OpenDialogFilter);
     if (QComboBox* linkType = HyperlinkPanel->LinkType(); linkType->currentIndex() >= 0)
-        linkType->setItemText(linkType->currentIndex(), TranslateText(linkType->currentText()));
+        linkType->setItemText(linkType->currentIndex(), common::TranslateText(linkType->currentText()));
 }
 
 void TEditorForm::FormDestroy()
@@ -500,17 +500,17 @@ void TEditorForm::editorDocumentComplete()
     if (!loaded) {
         // The editor shows empty; a save now would replace a document the user never saw.
         documentUnreadable_ = true;
-        ShowMessageBox(common::FormatText(TranslateText(QStringLiteral("Cannot open file %s")), {state_.DocumentPath}),
-                       MessageKind::Error, MessageButton::Ok);
+        common::ShowMessageBox(common::FormatText(common::TranslateText(QStringLiteral("Cannot open file %s")), {state_.DocumentPath}),
+                       common::MessageKind::Error, common::MessageButton::Ok);
     }
 }
 
 bool TEditorForm::SaveBtnClick()
 {
     if (documentUnreadable_) {
-        ShowMessageBox(common::FormatText(TranslateText(QStringLiteral("\"%s\" could not be opened, so it is not saved.")),
+        common::ShowMessageBox(common::FormatText(common::TranslateText(QStringLiteral("\"%s\" could not be opened, so it is not saved.")),
                                           {state_.DocumentPath}),
-                       MessageKind::Error, MessageButton::Ok);
+                       common::MessageKind::Error, common::MessageButton::Ok);
         return false;
     }
     // A failure leaves the user's work only in the window: say so, with the reason, instead of
@@ -519,11 +519,11 @@ bool TEditorForm::SaveBtnClick()
         SaveDocument(*engine_, state_);
         return true;
     } catch (const common::Error& e) {
-        ShowMessageBox(e.text(), MessageKind::Error, MessageButton::Ok);
+        common::ShowMessageBox(e.text(), common::MessageKind::Error, common::MessageButton::Ok);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "html: %s\n", e.what());
-        ShowMessageBox(common::FormatText(TranslateText(QStringLiteral("Cannot create file %s")), {state_.DocumentPath}),
-                       MessageKind::Error, MessageButton::Ok);
+        common::ShowMessageBox(common::FormatText(common::TranslateText(QStringLiteral("Cannot create file %s")), {state_.DocumentPath}),
+                       common::MessageKind::Error, common::MessageButton::Ok);
     }
     return false;
 }
@@ -589,9 +589,9 @@ void TEditorForm::DisplayHint(const QString& hint)
 
 bool TEditorForm::AskToSave()
 {
-    const QString question = TranslateText(QStringLiteral("Save changes to")) + QStringLiteral(" \"") +
+    const QString question = common::TranslateText(QStringLiteral("Save changes to")) + QStringLiteral(" \"") +
                              DocumentFileName() + QStringLiteral("\"?");
-    if (ShowMessageBox(question, MessageKind::Confirmation, MessageButton::Yes | MessageButton::No) == MessageButton::Yes)
+    if (common::ShowMessageBox(question, common::MessageKind::Confirmation, common::MessageButton::Yes | common::MessageButton::No) == common::MessageButton::Yes)
         return SaveBtnClick();
     return true;
 }

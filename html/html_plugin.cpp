@@ -31,7 +31,7 @@ bool RunWindow(std::uintptr_t hostWindow)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     const bool hostRunsQt = QCoreApplication::instance() != nullptr;
     QString why;
-    if (!plugin::EnsureApplication(&why)) {
+    if (!common::plugin::EnsureApplication(&why)) {
         std::fprintf(stderr, "html: cannot open the editor window: %s\n", why.toLocal8Bit().constData());
         return false;
     }
@@ -42,16 +42,16 @@ bool RunWindow(std::uintptr_t hostWindow)
         QGuiApplication::setApplicationDisplayName(QStringLiteral(""));
 
     const QString programFolder = common::ExecutableFolder();
-    LoadInterfaceTexts(text_profiles::kHtml, programFolder);
+    common::LoadInterfaceTexts(common::text_profiles::kHtml, programFolder);
     struct ReleaseTexts {
-        ~ReleaseTexts() { FreeInterfaceTexts(); }
+        ~ReleaseTexts() { common::FreeInterfaceTexts(); }
     } releaseTexts;
 
     // The host's window outlives the editor window that is transient for it.
     std::unique_ptr<QWindow> host;
     html::TEditorForm form(state, programFolder);
-    TranslateComponent(&form);
-    host.reset(plugin::AttachToHostWindow(&form, hostWindow));
+    common::TranslateComponent(&form);
+    host.reset(common::plugin::AttachToHostWindow(&form, hostWindow));
     form.ShowModal();
     return true;
 }
@@ -61,9 +61,9 @@ bool RunWindow(std::uintptr_t hostWindow)
 extern "C" __attribute__((visibility("default"))) bool EditorInterface(std::uintptr_t hostWindow, const char* workFolder,
                                                                        const char* documentPath)
 {
-    return plugin::Guarded("html", [&] {
-        state.hostWorkFolder = plugin::HostText(workFolder);
-        state.hostDocument = plugin::HostText(documentPath);
+    return common::plugin::Guarded("html", [&] {
+        state.hostWorkFolder = common::plugin::HostText(workFolder);
+        state.hostDocument = common::plugin::HostText(documentPath);
         return RunWindow(hostWindow);
     });
 }

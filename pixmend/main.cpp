@@ -36,9 +36,9 @@ public:
 
 int main(int argc, char** argv)
 {
-    SeedFileTokens();
+    common::SeedFileTokens();
     const QString folder = common::ExecutableFolder();
-    LoadInterfaceTexts(text_profiles::kPixmend, folder);
+    common::LoadInterfaceTexts(common::text_profiles::kPixmend, folder);
 
     PixmendApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Corvane Palisade Image Editor"));
@@ -46,11 +46,11 @@ int main(int argc, char** argv)
     int status = 0;
     {
         pixmend::TForm1 window(arguments.size() > 1 ? arguments[1] : QString(), folder);
-        TranslateComponent(&window);
+        common::TranslateComponent(&window);
         window.AfterTranslation();
         window.showMaximized();
         status = QApplication::exec();
     }
-    FreeInterfaceTexts();
+    common::FreeInterfaceTexts();
     return status;
 }

@@ -43,7 +43,7 @@ struct BusyCursor {
 
 TForm1::TForm1(const QString& imagePath, const QString& programFolder)
     : programFolder_(common::WithTrailingSeparator(programFolder)),
-      document_(programFolder_ + QStringLiteral("Temp"), NewFileToken())
+      document_(programFolder_ + QStringLiteral("Temp"), common::NewFileToken())
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Corvane Palisade Image Editor"));
@@ -68,7 +68,7 @@ common::LayoutDocks TForm1::Docks()
 
 void TForm1::FormCreate(const QString& imagePath)
 {
-    StatusText->setText(TranslateText(QStringLiteral("  Image: (none)")));
+    StatusText->setText(common::TranslateText(QStringLiteral("  Image: (none)")));
     common::CreateFolderWithParents(programFolder_ + QStringLiteral("Temp"));
     document_.DeleteUndoSnapshots();
 
@@ -93,9 +93,9 @@ void TForm1::FormCreate(const QString& imagePath)
     if (document_.ImageLoaded())
         preview_->LoadPreview();
     ResizeImagePanel_->SelectDefaultResampler();
-    FiltersToolbar->setWindowTitle(TranslateText(QStringLiteral("Effects")));
-    ToolsToolbar->setWindowTitle(TranslateText(QStringLiteral("Tools")));
-    SelectionToolbar->setWindowTitle(TranslateText(QStringLiteral("Selection")));
+    FiltersToolbar->setWindowTitle(common::TranslateText(QStringLiteral("Effects")));
+    ToolsToolbar->setWindowTitle(common::TranslateText(QStringLiteral("Tools")));
+    SelectionToolbar->setWindowTitle(common::TranslateText(QStringLiteral("Selection")));
     UpdateUndoButtons();
     ImgView->SetImage(document_.ImageLoaded() ? &document_.Image() : nullptr);
 }
@@ -109,7 +109,7 @@ void TForm1::ShowImageState()
 {
     if (!document_.ImageLoaded())
         return;
-    StatusText->setText(TranslateText(QStringLiteral("  Image: ")) + QFileInfo(document_.ImagePath()).fileName());
+    StatusText->setText(common::TranslateText(QStringLiteral("  Image: ")) + QFileInfo(document_.ImagePath()).fileName());
     ResizeImagePanel_->SetImageLoaded(true);
     ResizeImagePanel_->SetDocumentSize(QSize(document_.Image().Width(), document_.Image().Height()));
     AddBorderPanel_->SetImageLoaded(true);
@@ -147,12 +147,12 @@ bool TForm1::AskToSave()
 {
     if (!document_.Modified())
         return true;
-    const QString question = common::FormatText(TranslateText(QStringLiteral("Do you want to save \"%s\" file?")),
+    const QString question = common::FormatText(common::TranslateText(QStringLiteral("Do you want to save \"%s\" file?")),
                                                 {QFileInfo(document_.ImagePath()).fileName()});
-    switch (ShowMessageBox(question, MessageKind::Confirmation,
-                           MessageButton::Yes | MessageButton::No | MessageButton::Cancel)) {
-    case MessageButton::Yes: return SaveBtnClick();
-    case MessageButton::No: return true;
+    switch (common::ShowMessageBox(question, common::MessageKind::Confirmation,
+                           common::MessageButton::Yes | common::MessageButton::No | common::MessageButton::Cancel)) {
+    case common::MessageButton::Yes: return SaveBtnClick();
+    case common::MessageButton::No: return true;
     default: return false;
     }
 }

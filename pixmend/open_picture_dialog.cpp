@@ -39,7 +39,7 @@ QString ChoosePictureToOpen(QWidget* parent, const QString& initialFolder)
 {
     QFileDialog dialog(parent);
     common::SetUpOpenFileDialog(dialog, QStringLiteral("OpenPictureDialog1"), initialFolder,
-                                common::DialogNameFilters(TranslateText(QString::fromLatin1(kOpenPictureFilter))));
+                                common::DialogNameFilters(common::TranslateText(QString::fromLatin1(kOpenPictureFilter))));
     common::AddPreviewPane(dialog, kPreviewSide, PreviewOf);
     return common::RunFileDialog(dialog);
 }

@@ -133,19 +133,19 @@ TMainForm::TMainForm(CallState& state, QWidget* parent) : QDialog(parent), state
 void TMainForm::FormCreate()
 {
     if (!common::CreateFolderWithParents(state_.usersFolder)) {
-        ShowMessageBox(common::FormatText(TranslateText(QStringLiteral("Unable to create directory %s")),
+        common::ShowMessageBox(common::FormatText(common::TranslateText(QStringLiteral("Unable to create directory %s")),
                                           {state_.usersFolder}),
-                       MessageKind::Error, MessageButton::Ok);
+                       common::MessageKind::Error, common::MessageButton::Ok);
         usable_ = false;
         return;
     }
     state_.usersFolder = common::WithTrailingSeparator(state_.usersFolder);
-    users->headerItem()->setText(0, TranslateText(QStringLiteral(" User Name")));
-    users->headerItem()->setText(1, TranslateText(QStringLiteral(" Password")));
+    users->headerItem()->setText(0, common::TranslateText(QStringLiteral(" User Name")));
+    users->headerItem()->setText(1, common::TranslateText(QStringLiteral(" Password")));
 
     if (state_.usersFileName.isEmpty()) {
         do
-            state_.usersFileName = NewUsersFileName();
+            state_.usersFileName = common::NewUsersFileName();
         while (QFileInfo::exists(state_.usersFolder + state_.usersFileName));
     }
 
@@ -159,7 +159,7 @@ void TMainForm::FormCreate()
     } catch (const common::Error& e) {
         // The window opens empty; OK must not then replace a file it could not read.
         readFailed_ = true;
-        ShowMessageBox(e.text(), MessageKind::Error, MessageButton::Ok);
+        common::ShowMessageBox(e.text(), common::MessageKind::Error, common::MessageButton::Ok);
     }
 }
 
@@ -191,9 +191,9 @@ void TMainForm::FinishButtonClick()
 {
     const QString path = state_.usersFolder + state_.usersFileName;
     if (readFailed_) {
-        ShowMessageBox(common::FormatText(TranslateText(QStringLiteral("The file %s could not be read, so it is not replaced.")),
+        common::ShowMessageBox(common::FormatText(common::TranslateText(QStringLiteral("The file %s could not be read, so it is not replaced.")),
                                           {path}),
-                       MessageKind::Error, MessageButton::Ok);
+                       common::MessageKind::Error, common::MessageButton::Ok);
         return;
     }
     QList<QByteArray> entries;
@@ -202,7 +202,7 @@ void TMainForm::FinishButtonClick()
     try {
         WriteUsersFile(path, entries);
     } catch (const common::Error& e) {
-        ShowMessageBox(e.text(), MessageKind::Error, MessageButton::Ok);
+        common::ShowMessageBox(e.text(), common::MessageKind::Error, common::MessageButton::Ok);
         return;
     }
     accept();  // not through reject(): the name chosen for this run is kept
@@ -253,8 +253,8 @@ void TMainForm::AddButtonClick()
     if (taken) {
         const QString selectedName = selected ? ExtractField(EntryText(selected->data(0, kEntryRole).toByteArray()), 1, u'\t') : QString();
         if (!replace || selectedName != name) {
-            ShowMessageBox(TranslateText(QStringLiteral("User name already exists.")), MessageKind::Warning,
-                           MessageButton::Ok);
+            common::ShowMessageBox(common::TranslateText(QStringLiteral("User name already exists.")), common::MessageKind::Warning,
+                           common::MessageButton::Ok);
             return;
         }
     }

@@ -22,13 +22,13 @@ QByteArray handedBack;
 // Tokens continue one sequence over every call made while the library is loaded.
 __attribute__((constructor)) void SeedOnLoad()
 {
-    SeedFileTokens();
+    common::SeedFileTokens();
 }
 
 bool RunWindow(std::uintptr_t hostWindow)
 {
     QString why;
-    if (!plugin::EnsureApplication(&why)) {
+    if (!common::plugin::EnsureApplication(&why)) {
         std::fprintf(stderr, "users: cannot open the editor window: %s\n", why.toLocal8Bit().constData());
         return false;
     }
@@ -36,9 +36,9 @@ bool RunWindow(std::uintptr_t hostWindow)
     if (state.usersFolder.isEmpty())
         return true;
 
-    LoadInterfaceTexts(text_profiles::kUsers, common::ExecutableFolder());
+    common::LoadInterfaceTexts(common::text_profiles::kUsers, common::ExecutableFolder());
     struct ReleaseTexts {
-        ~ReleaseTexts() { FreeInterfaceTexts(); }
+        ~ReleaseTexts() { common::FreeInterfaceTexts(); }
     } releaseTexts;
 
     users::TMainForm form(state);
@@ -46,8 +46,8 @@ bool RunWindow(std::uintptr_t hostWindow)
         state.usersFileName = state.passedFileName;
         return true;
     }
-    TranslateComponent(&form);
-    std::unique_ptr<QWindow> host(plugin::AttachToHostWindow(&form, hostWindow));
+    common::TranslateComponent(&form);
+    std::unique_ptr<QWindow> host(common::plugin::AttachToHostWindow(&form, hostWindow));
     form.exec();
     return true;
 }
@@ -58,9 +58,9 @@ extern "C" __attribute__((visibility("default"))) bool EditorInterface(std::uint
                                                                        const char* fileName,
                                                                        const char** resultFileName)
 {
-    return plugin::Guarded("users", [&] {
-        state.usersFolder = plugin::HostText(folder);
-        state.usersFileName = plugin::HostText(fileName);
+    return common::plugin::Guarded("users", [&] {
+        state.usersFolder = common::plugin::HostText(folder);
+        state.usersFileName = common::plugin::HostText(fileName);
         state.passedFileName = state.usersFileName;
         // Whatever happens below, the host gets a name: the one it passed (byte for byte), unless
         // the run changes it.

@@ -30,7 +30,7 @@ QString ChooseFile(QWidget* parent, const CallState* state, const FileChooser& c
     if (chooser)
         return chooser(folder);
     const std::unique_ptr<QFileDialog> dialog =
-        makeDialog(parent, folder, filter.isEmpty() ? TranslateText(QString::fromLatin1(defaultFilter)) : filter);
+        makeDialog(parent, folder, filter.isEmpty() ? common::TranslateText(QString::fromLatin1(defaultFilter)) : filter);
     return RunFileDialog(*dialog);
 }
 

@@ -194,7 +194,7 @@ void HyperlinkPanel::ShowLink(const QString& href)
 
 void HyperlinkPanel::SetUpdating(bool updating)
 {
-    insert_->setText(TranslateText(updating ? QStringLiteral("Update Hyperlink") : QStringLiteral("Insert Hyperlink")));
+    insert_->setText(common::TranslateText(updating ? QStringLiteral("Update Hyperlink") : QStringLiteral("Insert Hyperlink")));
 }
 
 void HyperlinkPanel::SelectHTMLFileClick()

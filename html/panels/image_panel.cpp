@@ -113,7 +113,7 @@ void ImagePanel::ShowImage(const QString& elementId)
 
 void ImagePanel::SetUpdating(bool updating)
 {
-    insert_->setText(TranslateText(updating ? QStringLiteral("Update Image") : QStringLiteral("Insert Image")));
+    insert_->setText(common::TranslateText(updating ? QStringLiteral("Update Image") : QStringLiteral("Insert Image")));
 }
 
 void ImagePanel::SelectImageFileClick()

@@ -22,7 +22,7 @@ namespace html {
 
 InsertTablePanel::InsertTablePanel(QWidget* parent)
     : SidePanel(QStringLiteral("InsertTable"), QStringLiteral("Insert Table"), QStringLiteral("TBXPageScroller2"), parent),
-      report_([](const QString& text) { ShowMessageBox(text, MessageKind::Error, MessageButton::Ok); })
+      report_([](const QString& text) { common::ShowMessageBox(text, common::MessageKind::Error, common::MessageButton::Ok); })
 {
     QWidget* content = Content();
 

@@ -14,9 +14,9 @@ const QRegularExpression kToken(QStringLiteral("^[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F
 
 TEST(FileTokens, HaveFourGroupsOfFourUpperCaseHexDigits)
 {
-    SeedFileTokens(12345);
+    common::SeedFileTokens(12345);
     for (int i = 0; i < 200; ++i) {
-        const QString token = NewFileToken();
+        const QString token = common::NewFileToken();
         EXPECT_EQ(token.size(), 19);
         EXPECT_TRUE(kToken.match(token).hasMatch()) << token.toStdString();
     }
@@ -24,7 +24,7 @@ TEST(FileTokens, HaveFourGroupsOfFourUpperCaseHexDigits)
 
 TEST(FileTokens, UsersFileNameIsATokenWithTheUsersExtension)
 {
-    const QString name = NewUsersFileName();
+    const QString name = common::NewUsersFileName();
     EXPECT_EQ(name.size(), 25);
     EXPECT_TRUE(name.endsWith(".users"));
     EXPECT_TRUE(kToken.match(name.left(19)).hasMatch()) << name.toStdString();
@@ -32,27 +32,27 @@ TEST(FileTokens, UsersFileNameIsATokenWithTheUsersExtension)
 
 TEST(FileTokens, DrawsDiffer)
 {
-    SeedFileTokens(0);
+    common::SeedFileTokens(0);
     QSet<QString> seen;
     for (int i = 0; i < 10000; ++i)
-        seen.insert(NewFileToken());
+        seen.insert(common::NewFileToken());
     EXPECT_EQ(seen.size(), 10000);
 }
 
 TEST(FileTokens, TheSameSeedGivesTheSameSequence)
 {
     for (std::uint32_t seed : {0u, 1u, 86399999u, 0xFFFFFFFFu}) {
-        FileTokenGenerator a(seed);
-        SeedFileTokens(seed);
+        common::FileTokenGenerator a(seed);
+        common::SeedFileTokens(seed);
         for (int i = 0; i < 5; ++i)
-            EXPECT_EQ(NewFileToken(), a.NextToken()) << "seed " << seed << " draw " << i;
+            EXPECT_EQ(common::NewFileToken(), a.NextToken()) << "seed " << seed << " draw " << i;
     }
-    EXPECT_NE(FileTokenGenerator(1).NextToken(), FileTokenGenerator(2).NextToken());
+    EXPECT_NE(common::FileTokenGenerator(1).NextToken(), common::FileTokenGenerator(2).NextToken());
 }
 
 TEST(FileTokens, EveryDigitIsDrawnAboutEqually)
 {
-    FileTokenGenerator generator(42);
+    common::FileTokenGenerator generator(42);
     std::array<int, 16> counts{};
     for (int i = 0; i < 4000; ++i) {
         const QString digits = generator.NextToken().remove(u'-');
@@ -68,7 +68,7 @@ TEST(FileTokens, EveryDigitIsDrawnAboutEqually)
 
 TEST(FileTokens, SeedIsTheTimeOfDayInMilliseconds)
 {
-    EXPECT_LT(MillisecondsSinceMidnightUtc(), 24u * 60 * 60 * 1000);
+    EXPECT_LT(common::MillisecondsSinceMidnightUtc(), 24u * 60 * 60 * 1000);
 }
 
 }  // namespace

@@ -15,12 +15,12 @@ namespace {
 // Loads a catalogue holding bytes and frees it when the test ends.
 class Catalogue {
 public:
-    explicit Catalogue(const QByteArray& bytes, const InterfaceTextProfile& profile = text_profiles::kHtml)
+    explicit Catalogue(const QByteArray& bytes, const common::InterfaceTextProfile& profile = common::text_profiles::kHtml)
     {
         WriteBytes(folder_.File(QString::fromLatin1(profile.fileName)), bytes);
-        LoadInterfaceTexts(profile, folder_.Path());
+        common::LoadInterfaceTexts(profile, folder_.Path());
     }
-    ~Catalogue() { FreeInterfaceTexts(); }
+    ~Catalogue() { common::FreeInterfaceTexts(); }
 
 private:
     TempFolder folder_;
@@ -38,7 +38,7 @@ class CatalogueLookupTest : public ::testing::TestWithParam<LookupCase> {};
 TEST_P(CatalogueLookupTest, TranslateTextGivesTheFirstMatchingNonEmptyValue)
 {
     const Catalogue catalogue(GetParam().file);
-    EXPECT_EQ(TranslateText(GetParam().text), GetParam().expected);
+    EXPECT_EQ(common::TranslateText(GetParam().text), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -69,32 +69,32 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(InterfaceTexts, WithoutACatalogueTextsStayAsDesigned)
 {
-    FreeInterfaceTexts();
-    EXPECT_FALSE(InterfaceTextsLoaded());
-    EXPECT_EQ(TranslateText("&Open"), "&Open");
-    EXPECT_EQ(TranslateText(""), "");
+    common::FreeInterfaceTexts();
+    EXPECT_FALSE(common::InterfaceTextsLoaded());
+    EXPECT_EQ(common::TranslateText("&Open"), "&Open");
+    EXPECT_EQ(common::TranslateText(""), "");
 }
 
 TEST(InterfaceTexts, MissingOrUnreadableCatalogueGivesAnEmptyOne)
 {
     TempFolder folder;
-    LoadInterfaceTexts(text_profiles::kUsers, folder.Path());
-    EXPECT_TRUE(InterfaceTextsLoaded());
-    EXPECT_EQ(TranslateText("&Add"), "&Add");
+    common::LoadInterfaceTexts(common::text_profiles::kUsers, folder.Path());
+    EXPECT_TRUE(common::InterfaceTextsLoaded());
+    EXPECT_EQ(common::TranslateText("&Add"), "&Add");
 
     // A folder in the catalogue's place and a file too large to be one.
     ASSERT_TRUE(QDir(folder.Path()).mkdir("Users.res"));
-    LoadInterfaceTexts(text_profiles::kUsers, folder.Path());
-    EXPECT_EQ(TranslateText("&Add"), "&Add");
+    common::LoadInterfaceTexts(common::text_profiles::kUsers, folder.Path());
+    EXPECT_EQ(common::TranslateText("&Add"), "&Add");
 
     QFile huge(folder.File("imgedit.res"));
     ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
     ASSERT_TRUE(huge.write("&Add=Hinzu\n") > 0);
     ASSERT_TRUE(huge.resize(200 * 1024 * 1024));
     huge.close();
-    LoadInterfaceTexts(text_profiles::kPixmend, folder.Path());
-    EXPECT_EQ(TranslateText("&Add"), "&Add");
-    FreeInterfaceTexts();
+    common::LoadInterfaceTexts(common::text_profiles::kPixmend, folder.Path());
+    EXPECT_EQ(common::TranslateText("&Add"), "&Add");
+    common::FreeInterfaceTexts();
 }
 
 TEST(InterfaceTexts, FolderWithoutTrailingSeparatorAndFreeing)
@@ -103,10 +103,10 @@ TEST(InterfaceTexts, FolderWithoutTrailingSeparatorAndFreeing)
     WriteBytes(folder.File("Editor.res"), "Bold=Fett\n");
     QString withoutSeparator = folder.Path();
     withoutSeparator.chop(1);
-    LoadInterfaceTexts(text_profiles::kHtml, withoutSeparator);
-    EXPECT_EQ(TranslateText("bold"), "Fett");
-    FreeInterfaceTexts();
-    EXPECT_EQ(TranslateText("bold"), "bold");
+    common::LoadInterfaceTexts(common::text_profiles::kHtml, withoutSeparator);
+    EXPECT_EQ(common::TranslateText("bold"), "Fett");
+    common::FreeInterfaceTexts();
+    EXPECT_EQ(common::TranslateText("bold"), "bold");
 }
 
 TEST(InterfaceTexts, EachProfileReadsItsOwnFile)
@@ -115,27 +115,27 @@ TEST(InterfaceTexts, EachProfileReadsItsOwnFile)
     WriteBytes(folder.File("imgedit.res"), "T=pixmend\n");
     WriteBytes(folder.File("Editor.res"), "T=html\n");
     WriteBytes(folder.File("Users.res"), "T=users\n");
-    for (const auto& [profile, expected] : {std::pair{text_profiles::kPixmend, "pixmend"},
-                                            std::pair{text_profiles::kHtml, "html"},
-                                            std::pair{text_profiles::kUsers, "users"}}) {
-        LoadInterfaceTexts(profile, folder.Path());
-        EXPECT_EQ(TranslateText("T"), expected);
+    for (const auto& [profile, expected] : {std::pair{common::text_profiles::kPixmend, "pixmend"},
+                                            std::pair{common::text_profiles::kHtml, "html"},
+                                            std::pair{common::text_profiles::kUsers, "users"}}) {
+        common::LoadInterfaceTexts(profile, folder.Path());
+        EXPECT_EQ(common::TranslateText("T"), expected);
     }
-    FreeInterfaceTexts();
+    common::FreeInterfaceTexts();
 }
 
 TEST(InterfaceTexts, LoadingAgainPicksUpAnEditedCatalogue)
 {
     TempFolder folder;
     WriteBytes(folder.File("Users.res"), "&Add=One\n");
-    LoadInterfaceTexts(text_profiles::kUsers, folder.Path());
-    EXPECT_EQ(TranslateText("&Add"), "One");
+    common::LoadInterfaceTexts(common::text_profiles::kUsers, folder.Path());
+    EXPECT_EQ(common::TranslateText("&Add"), "One");
     WriteBytes(folder.File("Users.res"), "&Add=Two\n");
-    EXPECT_EQ(TranslateText("&Add"), "One") << "the loaded catalogue is kept until it is loaded again";
-    FreeInterfaceTexts();
-    LoadInterfaceTexts(text_profiles::kUsers, folder.Path());
-    EXPECT_EQ(TranslateText("&Add"), "Two");
-    FreeInterfaceTexts();
+    EXPECT_EQ(common::TranslateText("&Add"), "One") << "the loaded catalogue is kept until it is loaded again";
+    common::FreeInterfaceTexts();
+    common::LoadInterfaceTexts(common::text_profiles::kUsers, folder.Path());
+    EXPECT_EQ(common::TranslateText("&Add"), "Two");
+    common::FreeInterfaceTexts();
 }
 
 TEST(InterfaceTexts, HugeCataloguesWithLongLinesStayUsable)
@@ -146,8 +146,8 @@ TEST(InterfaceTexts, HugeCataloguesWithLongLinesStayUsable)
         bytes += "name" + QByteArray::number(i) + "=value" + QByteArray::number(i) + "\r\n";
     bytes += "Long=" + QByteArray(4 * 1024 * 1024, 'v') + "\n";
     const Catalogue catalogue(bytes);
-    EXPECT_EQ(TranslateText("NAME199999"), "value199999");
-    EXPECT_EQ(TranslateText("Long").size(), 4 * 1024 * 1024);
+    EXPECT_EQ(common::TranslateText("NAME199999"), "value199999");
+    EXPECT_EQ(common::TranslateText("Long").size(), 4 * 1024 * 1024);
 }
 
 }  // namespace

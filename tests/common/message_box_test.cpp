@@ -41,7 +41,7 @@ QAbstractButton* ButtonNamed(QMessageBox* box, const QString& caption)
 }
 
 struct TitleCase {
-    MessageKind kind;
+    common::MessageKind kind;
     QString title;
     QMessageBox::Icon icon;
 };
@@ -49,11 +49,11 @@ struct TitleCase {
 TEST(MessageBox, TitleAndIconFollowTheKind)
 {
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Pixmend"));
-    for (const TitleCase& c : {TitleCase{MessageKind::Warning, "Warning", QMessageBox::Warning},
-                               TitleCase{MessageKind::Error, "Error", QMessageBox::Critical},
-                               TitleCase{MessageKind::Information, "Information", QMessageBox::Information},
-                               TitleCase{MessageKind::Confirmation, "Confirm", QMessageBox::Question},
-                               TitleCase{MessageKind::Custom, "Pixmend", QMessageBox::NoIcon}}) {
+    for (const TitleCase& c : {TitleCase{common::MessageKind::Warning, "Warning", QMessageBox::Warning},
+                               TitleCase{common::MessageKind::Error, "Error", QMessageBox::Critical},
+                               TitleCase{common::MessageKind::Information, "Information", QMessageBox::Information},
+                               TitleCase{common::MessageKind::Confirmation, "Confirm", QMessageBox::Question},
+                               TitleCase{common::MessageKind::Custom, "Pixmend", QMessageBox::NoIcon}}) {
         QString title;
         QMessageBox::Icon icon{};
         AnswerNextMessageBox([&](QMessageBox* box) {
@@ -61,7 +61,7 @@ TEST(MessageBox, TitleAndIconFollowTheKind)
             icon = box->icon();
             box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->buttons().first()->click();
         });
-        ShowMessageBox("text", c.kind, MessageButton::Ok);
+        common::ShowMessageBox("text", c.kind, common::MessageButton::Ok);
         EXPECT_EQ(title, c.title);
         EXPECT_EQ(icon, c.icon);
     }
@@ -69,13 +69,13 @@ TEST(MessageBox, TitleAndIconFollowTheKind)
 
 TEST(MessageBox, AllElevenButtonsCarryTheirCaptionsAndAnswers)
 {
-    const MessageButtons all = MessageButtons::fromInt(0x7FF);
+    const common::MessageButtons all = common::MessageButtons::fromInt(0x7FF);
     QStringList captions;
     AnswerNextMessageBox([&](QMessageBox* box) {
         captions = Captions(box);
         ButtonNamed(box, "N&o to All")->click();
     });
-    EXPECT_EQ(ShowMessageBox("Which?", MessageKind::Confirmation, all), MessageButton::NoToAll);
+    EXPECT_EQ(common::ShowMessageBox("Which?", common::MessageKind::Confirmation, all), common::MessageButton::NoToAll);
     QStringList expected{"&Yes", "&No", "OK", "Cancel", "&Abort", "&Retry", "&Ignore", "&All", "N&o to All",
                          "Yes to &All", "&Help"};
     expected.sort();
@@ -84,9 +84,9 @@ TEST(MessageBox, AllElevenButtonsCarryTheirCaptionsAndAnswers)
 
 struct KeyCase {
     const char* name;
-    MessageButtons buttons;
-    MessageButton onEnter;
-    MessageButton onEscape;
+    common::MessageButtons buttons;
+    common::MessageButton onEnter;
+    common::MessageButton onEscape;
 };
 
 class MessageBoxKeysTest : public ::testing::TestWithParam<KeyCase> {};
@@ -96,7 +96,7 @@ TEST_P(MessageBoxKeysTest, EnterAndEscapeAnswerAsDesigned)
 {
     for (const auto& [key, expected] : {std::pair{Qt::Key_Return, GetParam().onEnter}, std::pair{Qt::Key_Escape, GetParam().onEscape}}) {
         AnswerNextMessageBox([key = key](QMessageBox* box) { QTest::keyClick(box, key); });
-        EXPECT_EQ(ShowMessageBox("?", MessageKind::Confirmation, GetParam().buttons), expected)
+        EXPECT_EQ(common::ShowMessageBox("?", common::MessageKind::Confirmation, GetParam().buttons), expected)
             << (key == Qt::Key_Return ? "Enter" : "Escape");
     }
 }
@@ -104,13 +104,13 @@ TEST_P(MessageBoxKeysTest, EnterAndEscapeAnswerAsDesigned)
 INSTANTIATE_TEST_SUITE_P(
     Cases, MessageBoxKeysTest,
     ::testing::Values(
-        KeyCase{"YesNoCancel", MessageButton::Yes | MessageButton::No | MessageButton::Cancel, MessageButton::Yes,
-                MessageButton::Cancel},
-        KeyCase{"YesNo", MessageButton::Yes | MessageButton::No, MessageButton::Yes, MessageButton::No},
-        KeyCase{"OkCancel", MessageButton::Ok | MessageButton::Cancel, MessageButton::Ok, MessageButton::Cancel},
-        KeyCase{"OkAlone", MessageButton::Ok, MessageButton::Ok, MessageButton::Ok},
-        KeyCase{"RetryCancel", MessageButton::Retry | MessageButton::Cancel, MessageButton::Retry,
-                MessageButton::Cancel}),
+        KeyCase{"YesNoCancel", common::MessageButton::Yes | common::MessageButton::No | common::MessageButton::Cancel, common::MessageButton::Yes,
+                common::MessageButton::Cancel},
+        KeyCase{"YesNo", common::MessageButton::Yes | common::MessageButton::No, common::MessageButton::Yes, common::MessageButton::No},
+        KeyCase{"OkCancel", common::MessageButton::Ok | common::MessageButton::Cancel, common::MessageButton::Ok, common::MessageButton::Cancel},
+        KeyCase{"OkAlone", common::MessageButton::Ok, common::MessageButton::Ok, common::MessageButton::Ok},
+        KeyCase{"RetryCancel", common::MessageButton::Retry | common::MessageButton::Cancel, common::MessageButton::Retry,
+                common::MessageButton::Cancel}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(MessageBox, TheWalkTranslatesTitleTextAndButtonsBeforeTheBoxShows)
@@ -118,7 +118,7 @@ TEST(MessageBox, TheWalkTranslatesTitleTextAndButtonsBeforeTheBoxShows)
     TempFolder folder;
     WriteBytes(folder.File("Users.res"),
                "Confirm=Bestätigen\n&Yes=&Ja\n&No=&Nein\nDelete the user?=Benutzer löschen?\n");
-    LoadInterfaceTexts(text_profiles::kUsers, folder.Path());
+    common::LoadInterfaceTexts(common::text_profiles::kUsers, folder.Path());
     QString title, text;
     QStringList captions;
     AnswerNextMessageBox([&](QMessageBox* box) {
@@ -127,10 +127,10 @@ TEST(MessageBox, TheWalkTranslatesTitleTextAndButtonsBeforeTheBoxShows)
         captions = Captions(box);
         ButtonNamed(box, "&Ja")->click();
     });
-    const MessageButton answer = ShowMessageBox("Delete the user?", MessageKind::Confirmation, MessageButton::Yes | MessageButton::No);
-    FreeInterfaceTexts();
+    const common::MessageButton answer = common::ShowMessageBox("Delete the user?", common::MessageKind::Confirmation, common::MessageButton::Yes | common::MessageButton::No);
+    common::FreeInterfaceTexts();
 
-    EXPECT_EQ(answer, MessageButton::Yes);
+    EXPECT_EQ(answer, common::MessageButton::Yes);
     EXPECT_EQ(title, QString::fromUtf8("Bestätigen"));
     EXPECT_EQ(text, QString::fromUtf8("Benutzer löschen?"));
     EXPECT_EQ(captions, QStringList({"&Ja", "&Nein"}));
@@ -145,7 +145,7 @@ TEST(MessageBox, MessageTextIsShownAsPlainText)
         format = box->textFormat();
         box->buttons().first()->click();
     });
-    ShowMessageBox("<b>not bold</b>", MessageKind::Error, MessageButton::Ok);
+    common::ShowMessageBox("<b>not bold</b>", common::MessageKind::Error, common::MessageButton::Ok);
     EXPECT_EQ(shown, "<b>not bold</b>");
     EXPECT_EQ(format, Qt::PlainText);
 }
@@ -159,14 +159,14 @@ TEST(MessageBox, IsPlacedAtTheGivenPositionOrCentred)
         placed = box->frameGeometry().topLeft();
         box->buttons().first()->click();
     });
-    ShowMessageBox("here", MessageKind::Information, MessageButton::Ok, 0, QPoint(40, 60));
+    common::ShowMessageBox("here", common::MessageKind::Information, common::MessageButton::Ok, 0, QPoint(40, 60));
     EXPECT_EQ(placed, QPoint(40, 60));
 
     AnswerNextMessageBox([&](QMessageBox* box) {
         centreOffset = box->frameGeometry().center() - screen.center();
         box->buttons().first()->click();
     });
-    ShowMessageBox("centred", MessageKind::Information, MessageButton::Ok);
+    common::ShowMessageBox("centred", common::MessageKind::Information, common::MessageButton::Ok);
     EXPECT_LE(std::abs(centreOffset.x()), 1);
     EXPECT_LE(std::abs(centreOffset.y()), 1);
 }

@@ -172,13 +172,13 @@ const WalkCase kCases[] = {
 
 struct ProfileCase {
     const char* name;
-    InterfaceTextProfile profile;
+    common::InterfaceTextProfile profile;
     Deliverable deliverable;
 };
 
 class WindowWalkTest : public ::testing::TestWithParam<ProfileCase> {
 protected:
-    void TearDown() override { FreeInterfaceTexts(); }
+    void TearDown() override { common::FreeInterfaceTexts(); }
     TempFolder folder_;
 };
 
@@ -186,10 +186,10 @@ TEST_P(WindowWalkTest, ReplacesExactlyTheTextsOfTheKindsItKnows)
 {
     const ProfileCase& param = GetParam();
     WriteBytes(folder_.File(QString::fromLatin1(param.profile.fileName)), kCatalogue);
-    LoadInterfaceTexts(param.profile, folder_.Path());
+    common::LoadInterfaceTexts(param.profile, folder_.Path());
 
     DesignWindow design;
-    TranslateComponent(design.window.get());
+    common::TranslateComponent(design.window.get());
 
     for (const WalkCase& c : kCases) {
         const bool translated = (c.translatedIn & param.deliverable) != 0;
@@ -198,9 +198,9 @@ TEST_P(WindowWalkTest, ReplacesExactlyTheTextsOfTheKindsItKnows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Deliverables, WindowWalkTest,
-                         ::testing::Values(ProfileCase{"Pixmend", text_profiles::kPixmend, kPixmend},
-                                           ProfileCase{"Html", text_profiles::kHtml, kHtml},
-                                           ProfileCase{"Users", text_profiles::kUsers, kUsers}),
+                         ::testing::Values(ProfileCase{"Pixmend", common::text_profiles::kPixmend, kPixmend},
+                                           ProfileCase{"Html", common::text_profiles::kHtml, kHtml},
+                                           ProfileCase{"Users", common::text_profiles::kUsers, kUsers}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Walks a fresh design window with catalogueLines loaded (none: no catalogue at all) and expects
@@ -208,14 +208,14 @@ INSTANTIATE_TEST_SUITE_P(Deliverables, WindowWalkTest,
 void ExpectNothingTranslated(const char* catalogueLines)
 {
     TempFolder folder;
-    FreeInterfaceTexts();
+    common::FreeInterfaceTexts();
     if (catalogueLines) {
         WriteBytes(folder.File("Editor.res"), catalogueLines);
-        LoadInterfaceTexts(text_profiles::kHtml, folder.Path());
+        common::LoadInterfaceTexts(common::text_profiles::kHtml, folder.Path());
     }
     DesignWindow design;
-    TranslateComponent(design.window.get());
-    FreeInterfaceTexts();
+    common::TranslateComponent(design.window.get());
+    common::FreeInterfaceTexts();
     for (const WalkCase& c : kCases)
         EXPECT_EQ(c.read(design), c.designed) << c.what;
 }
@@ -234,14 +234,14 @@ TEST(WindowWalk, ComboBoxEntriesChangeWithoutChangeSignalsAndKeepTheSelection)
 {
     TempFolder folder;
     WriteBytes(folder.File("Users.res"), "Green=Vert\n");
-    LoadInterfaceTexts(text_profiles::kUsers, folder.Path());
+    common::LoadInterfaceTexts(common::text_profiles::kUsers, folder.Path());
     DesignWindow design;
     design.combo->setCurrentIndex(2);
     QSignalSpy textChanged(design.combo, &QComboBox::currentTextChanged);
     QSignalSpy indexChanged(design.combo, &QComboBox::currentIndexChanged);
 
-    TranslateComponent(design.window.get());
-    FreeInterfaceTexts();
+    common::TranslateComponent(design.window.get());
+    common::FreeInterfaceTexts();
 
     EXPECT_EQ(design.combo->currentIndex(), 2);
     EXPECT_EQ(design.combo->currentText(), "Vert");
@@ -254,13 +254,13 @@ TEST(WindowWalk, TranslatedTextsAreLookedUpAgainOnlyByASecondWalk)
 {
     TempFolder folder;
     WriteBytes(folder.File("Editor.res"), "&Add=Hinzu\nHinzu=Plus\n");
-    LoadInterfaceTexts(text_profiles::kHtml, folder.Path());
+    common::LoadInterfaceTexts(common::text_profiles::kHtml, folder.Path());
     DesignWindow design;
-    TranslateComponent(design.window.get());
+    common::TranslateComponent(design.window.get());
     EXPECT_EQ(design.add->text(), "Hinzu");
-    TranslateComponent(design.window.get());
+    common::TranslateComponent(design.window.get());
     EXPECT_EQ(design.add->text(), "Plus");
-    FreeInterfaceTexts();
+    common::FreeInterfaceTexts();
 }
 
 }  // namespace

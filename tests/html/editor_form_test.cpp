@@ -542,10 +542,10 @@ TEST_F(ClosingTest, SaveAndExitNeverAsks)
 TEST_F(ClosingTest, TheQuestionIsTranslatedWithTheCatalogue)
 {
     WriteBytes(settings_.File("Editor.res"), "Save changes to=Änderungen speichern in\n");
-    LoadInterfaceTexts(text_profiles::kHtml, settings_.Path());
+    common::LoadInterfaceTexts(common::text_profiles::kHtml, settings_.Path());
     MessageBoxAnswers answers(kNo);
     form_->close();
-    FreeInterfaceTexts();
+    common::FreeInterfaceTexts();
     EXPECT_EQ(answers.Texts(), QStringList({QStringLiteral("Änderungen speichern in \"page.html\"?")}));
 }
 

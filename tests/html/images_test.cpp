@@ -152,9 +152,9 @@ TEST_F(ImagesTest, ATranslatedAlignmentListStillWritesTheDesignName)
 {
     testing_support::TempFolder catalogue;
     testing_support::WriteBytes(catalogue.File("Editor.res"), "Middle=Mitte\nLeft=Links\n");
-    LoadInterfaceTexts(text_profiles::kHtml, catalogue.Path());
-    TranslateComponent(&panel_);
-    FreeInterfaceTexts();
+    common::LoadInterfaceTexts(common::text_profiles::kHtml, catalogue.Path());
+    common::TranslateComponent(&panel_);
+    common::FreeInterfaceTexts();
     ASSERT_EQ(panel_.ImageAlign()->itemText(3), "Mitte");
 
     Fill("<p id=\"p\">ab</p>");

@@ -401,9 +401,9 @@ TEST(PanelsTest, TheWindowWalkTranslatesEveryKindOfText)
     catalogue.close();
 
     PanelsWindow window;
-    LoadInterfaceTexts(text_profiles::kHtml, folder.path());
-    TranslateComponent(&window);
-    FreeInterfaceTexts();
+    common::LoadInterfaceTexts(common::text_profiles::kHtml, folder.path());
+    common::TranslateComponent(&window);
+    common::FreeInterfaceTexts();
 
     EXPECT_EQ(window.formatting->BoldBtn()->text(), "Fett");
     EXPECT_EQ(window.formatting->FontColorDefaultItem()->text(), "Standard");

@@ -66,12 +66,12 @@ protected:
         picture_ = testing_support::PatternImage(64, 48, 3);
         ASSERT_TRUE(imaging::SaveImageFile(picture_, Native(folder_.File("picture.bmp"))));
     }
-    void TearDown() override { FreeInterfaceTexts(); }
+    void TearDown() override { common::FreeInterfaceTexts(); }
 
     std::unique_ptr<TForm1> Start(const QString& image, QSize size = QSize(1000, 700))
     {
         auto window = std::make_unique<TForm1>(image, folder_.Path());
-        TranslateComponent(window.get());
+        common::TranslateComponent(window.get());
         window->AfterTranslation();
         window->resize(size);
         window->show();
@@ -232,7 +232,7 @@ TEST_F(MainWindowTest, RedoBringsBackTheUndoneStateUntilANewCommand)
 TEST_F(MainWindowTest, RedoSitsBesideUndoAndTheCatalogueTranslatesIt)
 {
     WriteBytes(folder_.File("imgedit.res"), "&Redo=&Wiederholen\nRedo=Wiederholen\n");
-    LoadInterfaceTexts(text_profiles::kPixmend, folder_.Path());
+    common::LoadInterfaceTexts(common::text_profiles::kPixmend, folder_.Path());
     auto window = Start(folder_.File("picture.bmp"));
     const QList<QAction*> tools = Find<QMenu>(*window, "ToolsMenu")->actions();
     const qsizetype undo = tools.indexOf(Find(*window, "MenuUndo"));
@@ -583,7 +583,7 @@ TEST_F(MainWindowTest, ACatalogueReplacesMenuCaptionsHintsAndTheQuestion)
     WriteBytes(folder_.File("imgedit.res"),
                "&File=&Datei\nFlip=Spiegeln (vertikal)\n&Rotate=&Drehen\n"
                "Do you want to save \"%s\" file?=\"%s\" speichern?\n  Image: =  Bild: \n");
-    LoadInterfaceTexts(text_profiles::kPixmend, folder_.Path());
+    common::LoadInterfaceTexts(common::text_profiles::kPixmend, folder_.Path());
     auto window = Start(folder_.File("picture.bmp"));
     EXPECT_EQ(Find<QMenu>(*window, "FileMenu")->title(), "&Datei");
     EXPECT_EQ(Find(*window, "FlipBtn")->toolTip(), "Spiegeln (vertikal)");

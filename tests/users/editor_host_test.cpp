@@ -49,7 +49,7 @@ TEST_F(EditorHostTest, TwoCallsInOneProcessContinueOneTokenSequenceAndReloadTheC
 {
     const QString folder = work_.Path();
     WriteBytes(hostFolder_.File("Users.res"), "Users List Editor=Benutzer (erster Aufruf)\n");
-    const std::uint32_t before = MillisecondsSinceMidnightUtc();
+    const std::uint32_t before = common::MillisecondsSinceMidnightUtc();
     StartHost({"users", folder, "", "--", "users", folder, ""});
 
     const QString first = display_.WaitForWindow("Benutzer (erster Aufruf)");
@@ -60,7 +60,7 @@ TEST_F(EditorHostTest, TwoCallsInOneProcessContinueOneTokenSequenceAndReloadTheC
     ASSERT_FALSE(second.isEmpty());
     display_.Keys(second, {"Return"});
     const QStringList names = FinishHost();
-    const std::uint32_t after = MillisecondsSinceMidnightUtc();
+    const std::uint32_t after = common::MillisecondsSinceMidnightUtc();
 
     ASSERT_EQ(names.size(), 2);
     EXPECT_NE(names[0], names[1]);
@@ -71,7 +71,7 @@ TEST_F(EditorHostTest, TwoCallsInOneProcessContinueOneTokenSequenceAndReloadTheC
     // are consecutive draws of that one generator.
     bool found = false;
     for (std::uint32_t seed = before; !found && seed != after + 1; seed = (seed + 1) % 86400000u) {
-        FileTokenGenerator generator(seed);
+        common::FileTokenGenerator generator(seed);
         found = generator.NextToken() + ".users" == names[0] && generator.NextToken() + ".users" == names[1];
     }
     EXPECT_TRUE(found) << names[0].toStdString() << " " << names[1].toStdString();
