@@ -3,27 +3,22 @@
 #include "common/error.h"
 #include "common/file_tokens.h"
 #include "common/interface_texts.h"
-#include "common/message_box.h"
 #include "common/paths.h"
 #include "imaging/error.h"
 #include "imaging/operations/borders.h"
 #include "imaging/operations/commands.h"
 #include "imaging/resampling/resample.h"
-#include "pixmend/drop_open.h"
+#include "pixmend/busy_cursor.h"
 #include "pixmend/image_view.h"
-#include "pixmend/open_picture_dialog.h"
 #include "pixmend/panels/add_border_panel.h"
 #include "pixmend/panels/brightness_contrast_panel.h"
 #include "pixmend/panels/resize_image_panel.h"
 #include "pixmend/preview_controller.h"
-#include "pixmend/view_zoom.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMenu>
 #include <QMessageBox>
 #include <QToolBar>
 
@@ -31,15 +26,6 @@
 #include <span>
 
 namespace pixmend {
-namespace {
-
-// A busy pointer for as long as a command works.
-struct BusyCursor {
-    BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-}  // namespace
 
 TForm1::TForm1(const QString& imagePath, const QString& programFolder)
     : programFolder_(common::WithTrailingSeparator(programFolder)),
@@ -139,85 +125,6 @@ void TForm1::FormDestroy()
         return;
     }
     document_.DeleteUndoSnapshots();
-}
-
-// ---- File -------------------------------------------------------------------------------------
-
-bool TForm1::AskToSave()
-{
-    if (!document_.Modified())
-        return true;
-    const QString question = common::FormatText(common::TranslateText(QStringLiteral("Do you want to save \"%s\" file?")),
-                                                {QFileInfo(document_.ImagePath()).fileName()});
-    switch (common::ShowMessageBox(question, common::MessageKind::Confirmation,
-                           common::MessageButton::Yes | common::MessageButton::No | common::MessageButton::Cancel)) {
-    case common::MessageButton::Yes: return SaveBtnClick();
-    case common::MessageButton::No: return true;
-    default: return false;
-    }
-}
-
-void TForm1::OpenBtnClick()
-{
-    // A failed save stops here too: going on would throw the unsaved changes away.
-    if (!AskToSave())
-        return;
-    const QString chosen = ChoosePictureToOpen(this, firstArgumentFolder_);
-    if (chosen.isEmpty() || !QFileInfo::exists(chosen))
-        return;
-    OpenPicture(chosen);
-}
-
-void TForm1::OpenPicture(const QString& path)
-{
-    try {
-        BusyCursor busy;
-        document_.Open(path);
-    } catch (const imaging::Error& e) {
-        ShowFileError(path, e);
-        return;
-    }
-    ShowImageState();
-    preview_->LoadPreview();
-    ImgView->SetImage(&document_.Image());
-    FitImageToWindow();
-    UpdateUndoButtons();
-}
-
-bool TForm1::SaveBtnClick()
-{
-    if (!document_.ImageLoaded())
-        return true;
-    try {
-        BusyCursor busy;
-        document_.Save();
-    } catch (const imaging::Error& e) {
-        ShowFileError(document_.ImagePath(), e);
-        return false;
-    }
-    return true;
-}
-
-void TForm1::TBXItem10Click()
-{
-    if (SaveBtnClick())
-        close();
-}
-
-void TForm1::TBXItem38Click()
-{
-    close();
-}
-
-void TForm1::closeEvent(QCloseEvent* event)
-{
-    if (!AskToSave()) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    if (!closing_)
-        FormDestroy();
 }
 
 // ---- Image commands ---------------------------------------------------------------------------
@@ -336,61 +243,6 @@ void TForm1::ResizeBtnClick()
     RunImageCommand(
         [size, filter](imaging::Image& image) { image = imaging::Resize(image, size.width(), size.height(), filter); },
         true, false);
-}
-
-// ---- View -------------------------------------------------------------------------------------
-
-void TForm1::SetZoomChecks(bool fit)
-{
-    FitToWinButton->setChecked(fit);
-    MenuFitToPage->setChecked(fit);
-    NoZoomButton->setChecked(!fit);
-    MenuNoZoomButton->setChecked(!fit);
-}
-
-void TForm1::FitImageToWindow()
-{
-    if (!document_.ImageLoaded())
-        return;
-    if (FitToWinButton->isChecked()) {
-        ImgView->SetScrollBarThickness(1);
-        ImgView->SetScale(FitScale(ImgView->size(), QSize(document_.Image().Width(), document_.Image().Height())));
-    } else {
-        ImgView->SetScrollBarThickness(0);
-    }
-}
-
-void TForm1::FitToWinButtonClick()
-{
-    // The zoom keeps the mode: a menu item has toggled its own check mark before this runs.
-    if (zoom_->FitToPage())
-        FitImageToWindow();
-}
-
-void TForm1::NoZoomButtonClick()
-{
-    zoom_->OriginalSize();
-}
-
-void TForm1::resizeEvent(QResizeEvent* event)
-{
-    QMainWindow::resizeEvent(event);
-    FitImageToWindow();
-}
-
-void TForm1::changeEvent(QEvent* event)
-{
-    QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        FitImageToWindow();
-}
-
-QMenu* TForm1::createPopupMenu()
-{
-    // The menu bar cannot be hidden; the View items are the way to show and hide the toolbars.
-    auto* menu = new QMenu(this);
-    menu->addActions({StandardButton, EffectsButton, ToolsButton, SelectionButton});
-    return menu;
 }
 
 void TForm1::ShowFileError(const QString& path, const imaging::Error& error)

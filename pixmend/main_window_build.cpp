@@ -7,6 +7,7 @@
 #include "pixmend/drop_open.h"
 #include "pixmend/icons.h"
 #include "pixmend/image_view.h"
+#include "pixmend/preview_view.h"
 #include "pixmend/panels/add_border_panel.h"
 #include "pixmend/panels/brightness_contrast_panel.h"
 #include "pixmend/panels/panel_parts.h"

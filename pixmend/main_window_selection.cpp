@@ -5,6 +5,7 @@
 #include "imaging/operations/crop.h"
 #include "pixmend/image_view.h"
 #include "pixmend/panels/selection_panel.h"
+#include "pixmend/rubber_band.h"
 #include "pixmend/selection_band.h"
 
 #include <QAction>

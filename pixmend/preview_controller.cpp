@@ -6,6 +6,7 @@
 #include "imaging/operations/brightness_contrast.h"
 #include "pixmend/document.h"
 #include "pixmend/image_view.h"
+#include "pixmend/preview_view.h"
 #include "pixmend/panels/brightness_contrast_panel.h"
 
 #include <QFile>

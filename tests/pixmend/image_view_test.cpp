@@ -1,5 +1,6 @@
 #include "imaging/resampling/resample.h"
 #include "pixmend/image_view.h"
+#include "pixmend/preview_view.h"
 #include "support/image_compare.h"
 
 #include <gtest/gtest.h>

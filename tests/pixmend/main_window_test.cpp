@@ -4,6 +4,7 @@
 #include "imaging/formats.h"
 #include "pixmend/document.h"
 #include "pixmend/image_view.h"
+#include "pixmend/preview_view.h"
 #include "imaging/operations/brightness_contrast.h"
 #include "imaging/resampling/resample.h"
 #include "pixmend/main_window.h"

@@ -5,6 +5,7 @@
 #include "imaging/operations/geometry.h"
 #include "pixmend/image_view.h"
 #include "pixmend/main_window.h"
+#include "pixmend/rubber_band.h"
 #include "pixmend/selection_band.h"
 #include "support/image_compare.h"
 #include "support/qt_printers.h"
