@@ -154,7 +154,8 @@ TEST(FileIo, AFolderThatRefusesNewFilesGetsTheFileWrittenInPlace)
         const QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
         if (!c.reason) {
             EXPECT_EQ(report, "saved");
-            EXPECT_EQ(ReadBytes(file), QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+            const QByteArray written(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+            EXPECT_EQ(ReadBytes(file), written);
             const std::optional<StatResult> after = StatOf(file);
             ASSERT_TRUE(after && before);
             EXPECT_EQ(after->mode, c.fileMode);
