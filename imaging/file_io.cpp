@@ -23,7 +23,8 @@ struct Descriptor {
     }
 };
 
-// Writes every byte, going on after interruptions and short writes; false on an error.
+// Writes every byte, going on after interruptions and short writes; false on an error, with errno
+// saying why.
 bool WriteAll(int fd, std::span<const std::uint8_t> bytes)
 {
     std::size_t written = 0;
@@ -31,6 +32,8 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes)
         const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
         if (n < 0 && errno == EINTR)
             continue;
+        if (n == 0)
+            errno = EIO;
         if (n <= 0)
             return false;
         written += std::size_t(n);
@@ -41,6 +44,61 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes)
 [[noreturn]] void CannotOpen(const std::string& path, int error)
 {
     throw Error("Cannot open file \"" + path + "\". " + std::strerror(error));
+}
+
+[[noreturn]] void CannotCreate(const std::string& path, const char* reason)
+{
+    throw Error("Cannot create file " + path + ". " + reason);
+}
+
+[[noreturn]] void CannotCreate(const std::string& path, int error)
+{
+    CannotCreate(path, std::strerror(error));
+}
+
+// The folder's permissions (or its attributes) refused a new entry or a rename: the existing file
+// itself may still be writable. Other failures (a full or read-only disk) are not worked around.
+bool RefusedByFolder(int error) { return error == EACCES || error == EPERM; }
+
+// Writes bytes over the existing regular file at path, for a folder that lets the user write the
+// file but not put a new one beside it. The bytes are complete before the file is touched, and the
+// room they need is reserved first, so a full disk or a file size limit refuses the save while the
+// old content is still whole; after that only the device itself can fail the write and leave the
+// file damaged. The file keeps its owner, permissions and links.
+void OverwriteInPlace(const std::string& path, std::span<const std::uint8_t> bytes)
+{
+    // No O_CREAT: the file must be the one that was there. No O_TRUNC: see the reservation below.
+    Descriptor file{::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK)};
+    if (file.fd < 0)
+        CannotCreate(path, errno);
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0)
+        CannotCreate(path, errno);
+    if (!S_ISREG(info.st_mode))
+        CannotCreate(path, "It is not a regular file.");
+
+    const auto size = off_t(bytes.size());
+    if (size > info.st_size) {
+        const int error = ::posix_fallocate(file.fd, 0, size);
+        // A file system without reservations is written unreserved; any other refusal gives the
+        // file back its old length, which is all the reservation may have changed.
+        if (error != 0 && error != EOPNOTSUPP && error != EINVAL) {
+            if (::ftruncate(file.fd, info.st_size) != 0) {
+                // The old content is whole all the same; only zeros may follow it.
+            }
+            CannotCreate(path, error);
+        }
+    }
+    if (!WriteAll(file.fd, bytes))
+        CannotCreate(path, errno);
+    if (::ftruncate(file.fd, size) != 0)
+        CannotCreate(path, errno);
+    if (::fsync(file.fd) != 0)
+        CannotCreate(path, errno);
+    const int fd = file.fd;
+    file.fd = -1;
+    if (::close(fd) != 0)
+        CannotCreate(path, errno);
 }
 
 }  // namespace
@@ -78,17 +136,21 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t m
 
 void ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes)
 {
-    const auto fail = [&] { throw Error("Cannot create file " + path); };
-
     struct stat existing {};
     const bool exists = ::stat(path.c_str(), &existing) == 0;
     if (exists && !S_ISREG(existing.st_mode))
-        fail();
+        CannotCreate(path, "It is not a regular file.");
 
     std::string temp = path + ".XXXXXX";
     Descriptor file{::mkstemp(temp.data())};
-    if (file.fd < 0)
-        fail();
+    if (file.fd < 0) {
+        const int error = errno;
+        if (exists && RefusedByFolder(error)) {
+            OverwriteInPlace(path, bytes);
+            return;
+        }
+        CannotCreate(path, error);
+    }
     bool done = false;
     struct Cleanup {
         const std::string& temp;
@@ -111,37 +173,46 @@ void ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes)
         mode = 0666 & ~mask;
     }
     if (::fchmod(file.fd, mode) != 0)
-        fail();
+        CannotCreate(path, errno);
 
     if (!WriteAll(file.fd, bytes))
-        fail();
+        CannotCreate(path, errno);
     if (::fsync(file.fd) != 0)
-        fail();
-    if (::close(file.fd) != 0) {
-        file.fd = -1;
-        fail();
-    }
+        CannotCreate(path, errno);
+    const int fd = file.fd;
     file.fd = -1;
-    if (::rename(temp.c_str(), path.c_str()) != 0)
-        fail();
+    if (::close(fd) != 0)
+        CannotCreate(path, errno);
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        // A sticky folder lets a user add files but not replace another user's file, even one the
+        // user may write to.
+        if (exists && RefusedByFolder(error)) {
+            ::unlink(temp.c_str());
+            done = true;
+            OverwriteInPlace(path, bytes);
+            return;
+        }
+        CannotCreate(path, error);
+    }
     done = true;
 }
 
 void WriteScratchFile(const std::string& path, std::span<const std::uint8_t> bytes)
 {
     Descriptor file{::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)};
-    const auto fail = [&] {
-        ::unlink(path.c_str());
-        throw Error("Cannot create file " + path);
-    };
     if (file.fd < 0)
-        throw Error("Cannot create file " + path);
+        CannotCreate(path, errno);
+    const auto fail = [&](int error) {
+        ::unlink(path.c_str());
+        CannotCreate(path, error);
+    };
     if (!WriteAll(file.fd, bytes))
-        fail();
+        fail(errno);
     const int fd = file.fd;
     file.fd = -1;
     if (::close(fd) != 0)
-        fail();
+        fail(errno);
 }
 
 }  // namespace imaging

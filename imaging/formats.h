@@ -38,8 +38,9 @@ using ImageWriter = Bytes (*)(const Image&);
 ImageWriter FindImageWriter(std::string_view path);
 
 // Writes image to path in the format of its extension. The file is encoded in memory and then
-// replaces path atomically; a failure throws Error ("Cannot create file %s" when the file cannot be
-// created) and leaves path as it was. An extension without a writer writes nothing and returns false.
+// replaces path atomically, or is written over it when only the file itself is writable (see
+// ReplaceFile); a failure throws Error ("Cannot create file %s. " and the reason when the file cannot
+// be written) and leaves path as it was. An extension without a writer writes nothing and returns false.
 bool SaveImageFile(const Image& image, const std::string& path);
 
 }  // namespace imaging

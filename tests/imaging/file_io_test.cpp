@@ -4,10 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 
-#include <sys/stat.h>
+#include <optional>
 
+#include <csignal>
+#include <grp.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using testing_support::ReadBytes;
 using testing_support::TempFolder;
 using testing_support::WriteBytes;
 
@@ -39,6 +48,129 @@ TEST(FileIo, ReplacingGivesNewFilesTheUsualPermissions)
     ASSERT_EQ(::stat(QFile::encodeName(folder.File("new")).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0644u);
     EXPECT_EQ(info.st_size, 3);
+}
+
+// What a save made by another process came to: "saved", or the error's text.
+std::string ReplaceInChildProcess(const std::string& path, const std::vector<std::uint8_t>& bytes, rlim_t sizeLimit)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        std::string report;
+        // Permission bits refuse nothing to root, so the save runs as the unprivileged "nobody".
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+            report = "cannot become nobody";
+        } else {
+            // Past the limit a write fails with EFBIG instead of ending the process.
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{sizeLimit, sizeLimit};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            try {
+                imaging::ReplaceFile(path, bytes);
+                report = "saved";
+            } catch (const imaging::Error& e) {
+                report = e.what();
+            }
+        }
+        const bool sent = ::write(channel[1], report.data(), report.size()) == ssize_t(report.size());
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(channel[1]);
+    std::string report;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        report.append(buffer, std::size_t(n));
+    }
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? report : "the child failed";
+}
+
+struct StatResult {
+    ino_t inode = 0;
+    mode_t mode = 0;
+};
+
+std::optional<StatResult> StatOf(const QString& path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return StatResult{info.st_ino, mode_t(info.st_mode & 07777)};
+}
+
+// A save where the folder does or does not let the saving user put a new file beside the old one.
+struct FolderCase {
+    const char* name;
+    mode_t folderMode;  // the folder belongs to root
+    mode_t fileMode;    // the old file belongs to root; 0: there is none
+    std::size_t newSize;
+    rlim_t sizeLimit;
+    const char* reason;  // after "Cannot create file <path>. "; null: saved
+    bool inPlace;        // saved into the old file rather than a new one renamed over it
+};
+
+TEST(FileIo, AFolderThatRefusesNewFilesGetsTheFileWrittenInPlace)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to switch to a user whom the folder refuses";
+    const QByteArray old(5000, 'o');
+    const FolderCase cases[] = {
+        {"FolderRefusesNewFiles", 0755, 0666, 100, RLIM_INFINITY, nullptr, true},
+        {"FolderRefusesNewFilesLongerContent", 0755, 0666, 12000, RLIM_INFINITY, nullptr, true},
+        {"StickyFolderRefusesReplacingAnotherUsersFile", 01777, 0666, 12000, RLIM_INFINITY, nullptr, true},
+        {"FolderAllowsNewFiles", 0777, 0640, 12000, RLIM_INFINITY, nullptr, false},
+        {"FileNotWritable", 0755, 0644, 100, RLIM_INFINITY, "Permission denied", false},
+        {"NoFileToWriteInPlace", 0755, 0, 100, RLIM_INFINITY, "Permission denied", false},
+        {"SizeLimitBelowTheNewContent", 0755, 0666, 12000, 8192, "File too large", false},
+    };
+    for (const FolderCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder temp;
+        ASSERT_EQ(::chmod(QFile::encodeName(temp.Path()).constData(), 0755), 0);
+        const QString folder = temp.File("box");
+        ASSERT_TRUE(QDir().mkdir(folder));
+        const QString file = folder + QStringLiteral("/picture.bmp");
+        if (c.fileMode != 0) {
+            WriteBytes(file, old);
+            ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), c.fileMode), 0);
+        }
+        ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), c.folderMode), 0);
+        const std::optional<StatResult> before = StatOf(file);
+
+        std::vector<std::uint8_t> bytes(c.newSize);
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = std::uint8_t(i * 7 + 1);
+        const std::string report = ReplaceInChildProcess(Path(file), bytes, c.sizeLimit);
+
+        const QStringList left = QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+        if (!c.reason) {
+            EXPECT_EQ(report, "saved");
+            const QByteArray written(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+            EXPECT_EQ(ReadBytes(file), written);
+            const std::optional<StatResult> after = StatOf(file);
+            ASSERT_TRUE(after && before);
+            EXPECT_EQ(after->mode, c.fileMode);
+            EXPECT_EQ(after->inode == before->inode, c.inPlace);
+            EXPECT_EQ(left, QStringList({"picture.bmp"}));
+            continue;
+        }
+        EXPECT_EQ(report, "Cannot create file " + Path(file) + ". " + c.reason);
+        if (c.fileMode != 0) {
+            EXPECT_EQ(ReadBytes(file), old);
+            EXPECT_EQ(left, QStringList({"picture.bmp"}));
+        } else {
+            EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
+        }
+    }
 }
 
 }  // namespace

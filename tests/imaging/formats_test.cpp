@@ -145,7 +145,7 @@ TEST(Formats, AFileThatCannotBeCreatedFailsAndLeavesNothingBehind)
         imaging::SaveImageFile(PatternImage(2, 2), missing);
         FAIL() << "saved";
     } catch (const imaging::Error& e) {
-        EXPECT_EQ(std::string(e.what()), "Cannot create file " + missing);
+        EXPECT_EQ(std::string(e.what()), "Cannot create file " + missing + ". No such file or directory");
     }
 
     // A folder where the picture should go is left as it is, with no temporary file beside it.
