@@ -14,6 +14,7 @@
 #include "pixmend/panels/brightness_contrast_panel.h"
 #include "pixmend/panels/resize_image_panel.h"
 #include "pixmend/preview_controller.h"
+#include "pixmend/preview_view.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,6 +42,10 @@ TForm1::~TForm1()
 {
     if (!closing_)
         FormDestroy();
+    // The views are children, deleted after this window's own members: they must not be left
+    // pointing at the document's pixels or the preview's while they go.
+    ImgView->SetImage(nullptr);
+    ImgView321->SetImage(nullptr);
 }
 
 common::LayoutDocks TForm1::Docks()

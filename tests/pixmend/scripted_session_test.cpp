@@ -36,7 +36,7 @@ TEST(ScriptedSession, QueuedKeysSaveTheInvertedPictureAndLeaveNothingBehind)
     ASSERT_TRUE(imaging::SaveImageFile(picture, Native(path)));
 
     auto window = std::make_unique<pixmend::TForm1>(path, folder.Path());
-    TranslateComponent(window.get());
+    common::TranslateComponent(window.get());
     window->AfterTranslation();
     window->resize(1000, 700);
     window->show();
@@ -63,7 +63,7 @@ TEST(ScriptedSession, QueuedKeysSaveTheInvertedPictureAndLeaveNothingBehind)
     QCoreApplication::processEvents();
     window.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    FreeInterfaceTexts();
+    common::FreeInterfaceTexts();
 
     imaging::Image inverted = picture;
     for (imaging::Pixel& p : inverted.Pixels())
