@@ -9,6 +9,7 @@
 #include "pixmend/selection_band.h"
 #include "support/image_compare.h"
 #include "support/qt_printers.h"
+#include "support/selection_printers.h"
 #include "support/test_files.h"
 #include "support/window_controls.h"
 
@@ -30,24 +31,6 @@
 #include <string>
 #include <tuple>
 #include <utility>
-
-namespace imaging {
-inline void PrintTo(const SelectionRect& r, std::ostream* os)
-{
-    *os << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
-}
-inline bool operator==(const SelectionRect& a, const SelectionRect& b)
-{
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-}  // namespace imaging
-
-namespace pixmend {
-inline void PrintTo(const SelectionLocation& l, std::ostream* os)
-{
-    *os << "{" << l.left << ", " << l.top << ", " << l.width << " x " << l.height << "}";
-}
-}  // namespace pixmend
 
 using imaging::Image;
 using imaging::SelectionRect;
