@@ -305,7 +305,7 @@ TEST(EmfFixtureTest, GnuplotShapesComeOutWhereTheyWereDrawn)
     // The square covers (25, 25) to (75, 75), the disc has radius 25 around (150, 50); edges may
     // fall a pixel either way.
     EXPECT_EQ(48 * 48, CountIn(image, kRed, 26, 26, 74, 74));
-    EXPECT_EQ(0, CountIn(image, kRed, 80, 0, 200, 100));
+    EXPECT_EQ(0, CountIn(image, kRed, 80, 0, image.Width(), image.Height()));
     ExpectPixels(image, {{150, 50, kBlue}, {150, 28, kBlue}, {128, 50, kBlue}, {172, 50, kBlue}, {130, 30, kBlack},
                          {5, 95, kBlack}, {100, 50, kBlack}});
     EXPECT_NEAR(CountPixels(image, kBlue), 3.14159 * 25 * 25, 60);
