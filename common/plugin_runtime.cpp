@@ -1,5 +1,6 @@
 #include "common/plugin_runtime.h"
 
+#include "common/display.h"
 #include "common/paths.h"
 
 #include <QApplication>
@@ -28,9 +29,8 @@ bool EnsureApplication(QString* why)
         return true;
     }
     // Without a display Qt's start ends in a fatal error that would abort the host.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
-        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-        *why = QStringLiteral("there is no display to show a window on");
+    if (const QString noDisplay = WhyNoDisplay(); !noDisplay.isEmpty()) {
+        *why = noDisplay;
         return false;
     }
     // QApplication keeps references to argc and argv for its whole life.

@@ -60,6 +60,17 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes)
 // itself may still be writable. Other failures (a full or read-only disk) are not worked around.
 bool RefusedByFolder(int error) { return error == EACCES || error == EPERM; }
 
+// Puts what was written to file on the disk and closes it; a failure of either names the reason.
+void SyncAndClose(Descriptor& file, const std::string& path)
+{
+    if (::fsync(file.fd) != 0)
+        CannotCreate(path, errno);
+    const int fd = file.fd;
+    file.fd = -1;
+    if (::close(fd) != 0)
+        CannotCreate(path, errno);
+}
+
 // Writes bytes over the existing regular file at path, for a folder that lets the user write the
 // file but not put a new one beside it. The bytes are complete before the file is touched, and the
 // room they need is reserved first, so a full disk or a file size limit refuses the save while the
@@ -93,12 +104,7 @@ void OverwriteInPlace(const std::string& path, std::span<const std::uint8_t> byt
         CannotCreate(path, errno);
     if (::ftruncate(file.fd, size) != 0)
         CannotCreate(path, errno);
-    if (::fsync(file.fd) != 0)
-        CannotCreate(path, errno);
-    const int fd = file.fd;
-    file.fd = -1;
-    if (::close(fd) != 0)
-        CannotCreate(path, errno);
+    SyncAndClose(file, path);
 }
 
 }  // namespace
@@ -177,12 +183,7 @@ void ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes)
 
     if (!WriteAll(file.fd, bytes))
         CannotCreate(path, errno);
-    if (::fsync(file.fd) != 0)
-        CannotCreate(path, errno);
-    const int fd = file.fd;
-    file.fd = -1;
-    if (::close(fd) != 0)
-        CannotCreate(path, errno);
+    SyncAndClose(file, path);
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         const int error = errno;
         // A sticky folder lets a user add files but not replace another user's file, even one the

@@ -1,6 +1,7 @@
 // Pixmend: edits the picture named on the command line and saves it back in the format of its
 // extension.
 
+#include "common/display.h"
 #include "common/file_tokens.h"
 #include "common/interface_texts.h"
 #include "common/paths.h"
@@ -10,12 +11,7 @@
 #include <QMessageBox>
 
 #include <cstdio>
-#include <cstring>
 #include <exception>
-
-#ifdef PIXMEND_HAVE_X11
-#include <X11/Xlib.h>
-#endif
 
 namespace {
 
@@ -38,40 +34,12 @@ public:
     }
 };
 
-// Qt ends in a fatal error (an abort and a core file) when the platform it would use has no display
-// to connect to. Where that platform is X11, the display is tried first, so that the program can
-// say why it cannot start and exit with status 1 instead. Empty when a window can be shown (or
-// when another platform, chosen by the environment or "-platform", is left to Qt).
-QString WhyNoDisplay(int argc, char** argv)
-{
-    QByteArray display = qgetenv("DISPLAY");
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "-platform") == 0)
-            return {};
-        if (std::strcmp(argv[i], "-display") == 0 && i + 1 < argc)
-            display = argv[i + 1];
-    }
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (!platform.isEmpty() && !platform.startsWith("xcb"))
-        return {};
-    if (platform.isEmpty() && !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        return {};
-    if (display.isEmpty())
-        return QStringLiteral("there is no display to show a window on (DISPLAY is not set)");
-#ifdef PIXMEND_HAVE_X11
-    Display* connection = XOpenDisplay(display.constData());
-    if (!connection)
-        return QStringLiteral("cannot open display %1").arg(QString::fromLocal8Bit(display));
-    XCloseDisplay(connection);
-#endif
-    return {};
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (const QString why = WhyNoDisplay(argc, argv); !why.isEmpty()) {
+    // Qt would abort with a core file where it cannot show a window; say why and stop instead.
+    if (const QString why = common::WhyNoDisplay(argc, argv); !why.isEmpty()) {
         std::fprintf(stderr, "pixmend: %s\n", why.toLocal8Bit().constData());
         return 1;
     }

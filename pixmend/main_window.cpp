@@ -15,6 +15,7 @@
 #include "pixmend/panels/resize_image_panel.h"
 #include "pixmend/preview_controller.h"
 #include "pixmend/preview_view.h"
+#include "pixmend/view_zoom.h"
 
 #include <QAction>
 #include <QApplication>
@@ -181,7 +182,7 @@ void TForm1::ShowHistoryStep(bool (Document::*step)())
         ShowError(QString::fromUtf8(e.what()));
         return;
     }
-    if (FitToWinButton->isChecked())
+    if (zoom_->Fitted())
         FitImageToWindow();
     ImgView->Refresh();
     UpdatePreview();

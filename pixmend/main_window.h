@@ -136,7 +136,6 @@ private:
     // View
     void FitToWinButtonClick();
     void NoZoomButtonClick();
-    void SetZoomChecks(bool fit);
 
     QString programFolder_;
     QString firstArgumentFolder_;

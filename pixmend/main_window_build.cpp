@@ -296,10 +296,9 @@ void TForm1::BuildToolsToolbar()
         });
     }
 
-    // The zoom radio pair: the handlers set the check marks, a click alone does not.
+    // The zoom radio pair: the view's zoom sets the check marks, a click alone does not.
     for (QAction* zoom : {FitToWinButton, MenuFitToPage, NoZoomButton, MenuNoZoomButton})
         zoom->setCheckable(true);
-    SetZoomChecks(true);
     connect(FitToWinButton, &QAction::triggered, this, &TForm1::FitToWinButtonClick);
     connect(MenuFitToPage, &QAction::triggered, this, &TForm1::FitToWinButtonClick);
     connect(NoZoomButton, &QAction::triggered, this, &TForm1::NoZoomButtonClick);

@@ -11,19 +11,11 @@
 
 namespace pixmend {
 
-void TForm1::SetZoomChecks(bool fit)
-{
-    FitToWinButton->setChecked(fit);
-    MenuFitToPage->setChecked(fit);
-    NoZoomButton->setChecked(!fit);
-    MenuNoZoomButton->setChecked(!fit);
-}
-
 void TForm1::FitImageToWindow()
 {
     if (!document_.ImageLoaded())
         return;
-    if (FitToWinButton->isChecked()) {
+    if (zoom_->Fitted()) {
         ImgView->SetScrollBarThickness(1);
         ImgView->SetScale(FitScale(ImgView->size(), QSize(document_.Image().Width(), document_.Image().Height())));
     } else {

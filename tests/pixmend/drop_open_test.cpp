@@ -9,6 +9,7 @@
 #include "support/qt_printers.h"
 #include "support/test_files.h"
 #include "support/window_controls.h"
+#include "window_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,7 @@
 using imaging::Image;
 using pixmend::TForm1;
 using testing_support::AnswerNextMessageBox;
+using testing_support::ClickButton;
 using testing_support::Find;
 using testing_support::ImagesEqual;
 using testing_support::Press;
@@ -45,14 +47,7 @@ protected:
         ASSERT_TRUE(imaging::SaveImageFile(second_, Native(folder_.File("second.png"))));
     }
 
-    std::unique_ptr<TForm1> Start()
-    {
-        auto window = std::make_unique<TForm1>(folder_.File("picture.bmp"), folder_.Path());
-        window->resize(1000, 700);
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        return window;
-    }
+    std::unique_ptr<TForm1> Start() { return pixmend_test::ShowEditor(folder_.File("picture.bmp"), folder_.Path()); }
 
     static std::unique_ptr<QMimeData> Urls(const QList<QUrl>& urls)
     {
@@ -107,10 +102,7 @@ TEST_F(DropOpenTest, ADroppedPictureOpensAsOpenDoes)
     QString question;
     AnswerNextMessageBox([&](QMessageBox* box) {
         question = box->text();
-        for (QAbstractButton* b : box->buttons()) {
-            if (b->text() == "&No")
-                b->click();
-        }
+        ClickButton(box, QStringLiteral("&No"));
     });
     const auto data = Urls({QUrl::fromLocalFile(folder_.File("second.png"))});
     const Outcome outcome = Drop(*window, *data);

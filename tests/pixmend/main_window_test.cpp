@@ -48,6 +48,7 @@
 using imaging::Image;
 using pixmend::TForm1;
 using testing_support::AnswerNextMessageBox;
+using testing_support::ClickButton;
 using testing_support::Find;
 using testing_support::ImagesEqual;
 using testing_support::OnNextModal;
@@ -283,10 +284,7 @@ TEST_F(MainWindowTest, OpenEmptiesTheHistoryAndSaveWritesTheSecondFile)
     Press(*window, "MirrorBtn");
 
     AnswerNextMessageBox([](QMessageBox* box) {
-        for (QAbstractButton* b : box->buttons()) {
-            if (b->text() == "&No")
-                b->click();
-        }
+        ClickButton(box, QStringLiteral("&No"));
     });
     OnNextModal("OpenPictureDialog1", [&](QWidget* w) {
         auto* dialog = static_cast<QFileDialog*>(w);
@@ -595,10 +593,7 @@ TEST_F(MainWindowTest, ACatalogueReplacesMenuCaptionsHintsAndTheQuestion)
     QString question;
     AnswerNextMessageBox([&](QMessageBox* box) {
         question = box->text();
-        for (QAbstractButton* b : box->buttons()) {
-            if (b->text() == "&No")
-                b->click();
-        }
+        ClickButton(box, QStringLiteral("&No"));
     });
     EXPECT_TRUE(window->close());
     EXPECT_EQ(question, "\"picture.bmp\" speichern?");

@@ -15,6 +15,7 @@
 #include "support/selection_printers.h"
 #include "support/test_files.h"
 #include "support/window_controls.h"
+#include "window_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -95,14 +96,7 @@ protected:
         return StartWith(path);
     }
 
-    std::unique_ptr<TForm1> StartWith(const QString& path)
-    {
-        auto window = std::make_unique<TForm1>(path, folder_.Path());
-        window->resize(1000, 700);
-        window->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-        return window;
-    }
+    std::unique_ptr<TForm1> StartWith(const QString& path) { return pixmend_test::ShowEditor(path, folder_.Path()); }
 
     static void Keys(TForm1& window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
     {

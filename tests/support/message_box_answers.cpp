@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -45,6 +46,17 @@ void AnswerNextMessageBox(std::function<void(QMessageBox*)> answer)
 {
     WhenModalOpens([](QWidget* w) -> QWidget* { return qobject_cast<QMessageBox*>(w); },
                    [answer](QWidget* w) { answer(static_cast<QMessageBox*>(w)); });
+}
+
+void ClickButton(QMessageBox* box, const QString& caption)
+{
+    for (QAbstractButton* button : box->buttons()) {
+        if (button->text() == caption) {
+            button->click();
+            return;
+        }
+    }
+    ADD_FAILURE() << "the box has no button " << caption.toStdString();
 }
 
 }  // namespace testing_support

@@ -3,6 +3,7 @@
 #include <functional>
 
 class QMessageBox;
+class QString;
 class QWidget;
 
 namespace testing_support {
@@ -15,5 +16,8 @@ void OnNextModal(const char* name, std::function<void(QWidget*)> action);
 
 // OnNextModal for the next message box.
 void AnswerNextMessageBox(std::function<void(QMessageBox*)> answer);
+
+// Clicks the button of box whose caption is caption (as the box shows it, "&No").
+void ClickButton(QMessageBox* box, const QString& caption);
 
 }  // namespace testing_support

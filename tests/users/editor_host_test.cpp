@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 
 using testing_support::ReadBytes;
@@ -103,6 +104,25 @@ TEST_F(EditorHostTest, BadCallsAreRefusedWithAUsageText)
     ASSERT_TRUE(host_.waitForFinished(10000));
     EXPECT_EQ(host_.exitCode(), 2);
     EXPECT_TRUE(host_.readAllStandardError().contains("usage: editor-host"));
+}
+
+// A host whose X display cannot be reached is not taken down: Qt would abort the whole process, so
+// the plug-in refuses the call with the reason and the host ends normally.
+TEST(EditorHostWithoutDisplay, TheCallFailsWithTheReasonAndTheHostLives)
+{
+    testing_support::TempFolder work;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":4711"));
+    QProcess host;
+    host.setProcessEnvironment(environment);
+    host.start(QStringLiteral(EDITOR_HOST), {QStringLiteral("users"), work.Path(), QString()});
+    ASSERT_TRUE(host.waitForFinished(30000)) << "the host did not end";
+    EXPECT_EQ(host.exitStatus(), QProcess::NormalExit) << "the host ended with a signal";
+    EXPECT_EQ(host.exitCode(), 1);
+    const QString error = QString::fromLocal8Bit(host.readAllStandardError());
+    EXPECT_TRUE(error.contains(QStringLiteral("cannot open display :4711"))) << error.toStdString();
 }
 
 }  // namespace

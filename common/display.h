@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+
+namespace common {
+
+// Why Qt could not show a window in this process, or an empty text when it can. Qt ends in a fatal
+// error (an abort, which also ends a host that loaded a plug-in) when the platform it would use has
+// no display to connect to; callers ask first so that they can say why and stop instead. Only the
+// X11 platform is checked, by opening the display and closing it again; another platform, chosen
+// through QT_QPA_PLATFORM, WAYLAND_DISPLAY or a "-platform" argument, is left to Qt.
+// argc and argv are the program's command line, whose "-platform" and "-display" Qt would take over
+// the environment; a plug-in passes none.
+QString WhyNoDisplay(int argc = 0, char** argv = nullptr);
+
+}  // namespace common
