@@ -1,0 +1,73 @@
+#pragma once
+
+// Progress and cancellation of a reader that runs on another thread than the one waiting for it.
+// The waiting side makes a ReadControl, installs it on the reading thread with ScopedReadControl and
+// may Cancel it at any time; readers call ReadCheckpoint at natural points (a band of rows, a
+// metafile record), which records progress and throws ReadCancelled once cancelled. Without an
+// installed control ReadCheckpoint costs one thread-local load and does nothing.
+
+#include "imaging/error.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace imaging {
+
+// Thrown by ReadCheckpoint when the reader's control was cancelled; callers treat it as "the user
+// stopped this", not as a damaged file.
+class ReadCancelled : public Error {
+public:
+    ReadCancelled() : Error("Opening the picture was cancelled") {}
+};
+
+class ReadControl {
+public:
+    // Any thread.
+    void Cancel() { cancelled_.store(true, std::memory_order_relaxed); }
+    bool Cancelled() const { return cancelled_.load(std::memory_order_relaxed); }
+    // Fraction of the reader's work done, 0 to 1, as last reported.
+    double Progress() const { return progress_.load(std::memory_order_relaxed); }
+
+    // Reader side.
+    void Report(std::uint64_t done, std::uint64_t total)
+    {
+        if (total > 0) {
+            const double fraction = done >= total ? 1.0 : double(done) / double(total);
+            progress_.store(fraction, std::memory_order_relaxed);
+        }
+    }
+
+private:
+    std::atomic<bool> cancelled_{false};
+    std::atomic<double> progress_{0.0};
+};
+
+namespace detail {
+inline thread_local ReadControl* currentReadControl = nullptr;
+}
+
+// Installs control for readers that run on the calling thread while this object lives.
+class ScopedReadControl {
+public:
+    explicit ScopedReadControl(ReadControl& control) : previous_(detail::currentReadControl)
+    {
+        detail::currentReadControl = &control;
+    }
+    ~ScopedReadControl() { detail::currentReadControl = previous_; }
+    ScopedReadControl(const ScopedReadControl&) = delete;
+    ScopedReadControl& operator=(const ScopedReadControl&) = delete;
+
+private:
+    ReadControl* previous_;
+};
+
+// Called by readers: done of total units of their work. Throws ReadCancelled when cancelled.
+inline void ReadCheckpoint(std::uint64_t done, std::uint64_t total)
+{
+    ReadControl* control = detail::currentReadControl;
+    if (control == nullptr) return;
+    control->Report(done, total);
+    if (control->Cancelled()) throw ReadCancelled();
+}
+
+}  // namespace imaging
