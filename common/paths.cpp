@@ -3,9 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
 
 namespace common {
 
@@ -18,6 +20,33 @@ QString ExecutableFolder()
     if (error)
         return {};
     return WithTrailingSeparator(QFile::decodeName(exe.parent_path().native().c_str()));
+}
+
+QString ProgramFilesFolder(ProgramFiles kind)
+{
+    std::error_code error;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    const QString programName = error ? QStringLiteral("pixmend") : QFile::decodeName(exe.filename().native().c_str());
+    return ProgramFilesFolder(kind, ExecutableFolder(), programName);
+}
+
+QString ProgramFilesFolder(ProgramFiles kind, const QString& executableFolder, const QString& programName)
+{
+    const QString own = WithTrailingSeparator(executableFolder);
+    if (!own.isEmpty() && !IsInstalledProgramFolder(own) && access(QFile::encodeName(own).constData(), W_OK) == 0)
+        return own;
+    const QStandardPaths::StandardLocation location =
+        kind == ProgramFiles::Settings ? QStandardPaths::GenericConfigLocation : QStandardPaths::GenericCacheLocation;
+    const QString folder = WithTrailingSeparator(QStandardPaths::writableLocation(location)) + programName + u'/';
+    // A folder that cannot be made shows up as a failed write of the file that needs it.
+    CreateFolderWithParents(folder);
+    return folder;
+}
+
+bool IsInstalledProgramFolder(const QString& executableFolder)
+{
+    return !executableFolder.isEmpty() &&
+           QFileInfo(WithTrailingSeparator(executableFolder) + QStringLiteral(EDITORS_PLUGIN_FOLDER_FROM_BIN)).isDir();
 }
 
 QString WithTrailingSeparator(const QString& folder)

@@ -41,7 +41,9 @@ bool RunWindow(std::uintptr_t hostWindow)
     if (!hostRunsQt)
         QGuiApplication::setApplicationDisplayName(QStringLiteral(""));
 
-    const QString programFolder = common::ExecutableFolder();
+    // editor.ini, Colors.res, Editor.res and "Temp": beside the host, or in the user's folder of an
+    // installed host.
+    const QString programFolder = common::ProgramFilesFolder(common::ProgramFiles::Settings);
     common::LoadInterfaceTexts(common::text_profiles::kHtml, programFolder);
     struct ReleaseTexts {
         ~ReleaseTexts() { common::FreeInterfaceTexts(); }

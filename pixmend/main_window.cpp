@@ -29,9 +29,10 @@
 
 namespace pixmend {
 
-TForm1::TForm1(const QString& imagePath, const QString& programFolder)
+TForm1::TForm1(const QString& imagePath, const QString& programFolder, const QString& cacheFolder)
     : programFolder_(common::WithTrailingSeparator(programFolder)),
-      document_(programFolder_ + QStringLiteral("Temp"), common::NewFileToken())
+      tempFolder_(common::WithTrailingSeparator(cacheFolder.isEmpty() ? programFolder : cacheFolder) + QStringLiteral("Temp")),
+      document_(tempFolder_, common::NewFileToken())
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Corvane Palisade Image Editor"));
@@ -61,7 +62,7 @@ common::LayoutDocks TForm1::Docks()
 void TForm1::FormCreate(const QString& imagePath)
 {
     StatusText->setText(common::TranslateText(QStringLiteral("  Image: (none)")));
-    common::CreateFolderWithParents(programFolder_ + QStringLiteral("Temp"));
+    common::CreateFolderWithParents(tempFolder_);
     document_.DeleteUndoSnapshots();
 
     document_.SetImagePath(imagePath);

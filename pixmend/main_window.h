@@ -41,9 +41,9 @@ class TForm1 : public QMainWindow {
     Q_OBJECT
 
 public:
-    // imagePath: the picture named on the command line, or empty. programFolder holds "Temp",
-    // imgedit.ini and imgedit.res.
-    TForm1(const QString& imagePath, const QString& programFolder);
+    // imagePath: the picture named on the command line, or empty. programFolder holds imgedit.ini
+    // and imgedit.res; cacheFolder holds "Temp" with the undo snapshots (programFolder when empty).
+    TForm1(const QString& imagePath, const QString& programFolder, const QString& cacheFolder = QString());
     ~TForm1() override;
 
     const Document& document() const { return document_; }
@@ -138,6 +138,7 @@ private:
     void NoZoomButtonClick();
 
     QString programFolder_;
+    QString tempFolder_;  // "Temp" in the cache folder, without a trailing separator
     QString firstArgumentFolder_;
     Document document_;
     bool closing_ = false;

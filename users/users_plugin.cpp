@@ -36,7 +36,7 @@ bool RunWindow(std::uintptr_t hostWindow)
     if (state.usersFolder.isEmpty())
         return true;
 
-    common::LoadInterfaceTexts(common::text_profiles::kUsers, common::ExecutableFolder());
+    common::LoadInterfaceTexts(common::text_profiles::kUsers, common::ProgramFilesFolder(common::ProgramFiles::Settings));
     struct ReleaseTexts {
         ~ReleaseTexts() { common::FreeInterfaceTexts(); }
     } releaseTexts;
