@@ -3,7 +3,8 @@
 //   editor-host [--window] CALL [-- CALL]...
 //   CALL:  users FOLDER [FILENAME]   |   html WORKFOLDER [DOCUMENT]
 //
-// Loads users.so or html.so from its own folder and calls its EditorInterface once per CALL, in
+// Loads users.so or html.so from its own folder (a build folder) or, installed, from the project's
+// plug-in folder beside it (../lib/pixmend/), and calls its EditorInterface once per CALL, in
 // one process, the way a host does. Prints one line per call: the file name users handed back, or
 // the document html edited. --window first opens a plain X11 window and passes its id as the host
 // window. Exit status 0 when every call returned true, 1 when one did not, 2 for a usage error.
@@ -45,7 +46,11 @@ void* LoadPlugin(const std::string& name)
     auto found = loaded.find(name);
     if (found != loaded.end())
         return found->second;
-    const std::string path = OwnFolder() + name + ".so";
+    // Beside the program first, so a build folder always runs its own plug-ins.
+    const std::string file = name + ".so";
+    std::string path = OwnFolder() + file;
+    if (access(path.c_str(), F_OK) != 0)
+        path = OwnFolder() + EDITORS_PLUGIN_FOLDER_FROM_BIN + file;
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         std::fprintf(stderr, "editor-host: cannot load %s: %s\n", path.c_str(), dlerror());
