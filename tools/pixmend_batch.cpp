@@ -1,21 +1,70 @@
-// pixmend-batch INPUT OUTPUT [OPERATION]...
+// pixmend-batch INPUT OUTPUT [OPERATION]...  |  pixmend-batch --help  |  pixmend-batch --version
 // Reads INPUT by its extension, applies the operations in order and writes OUTPUT by its
 // extension. Exit status 0 on success; on any failure 1, one line on stderr, OUTPUT untouched.
+// --help and --version print to stdout and exit with 0.
 
 #include "imaging/error.h"
 #include "imaging/formats.h"
+#include "imaging/operations/commands.h"
+#include "imaging/resampling/resample.h"
 #include "tools/batch_operations.h"
 
 #include <cstdio>
 #include <exception>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr const char* kUsage = "usage: pixmend-batch INPUT OUTPUT [OPERATION]...";
 
+// "a, b, c": the names in order.
+template <typename Range, typename Name>
+std::string NameList(const Range& range, Name name)
+{
+    std::string list;
+    for (const auto& item : range)
+        list += (list.empty() ? "" : ", ") + std::string(name(item));
+    return list;
+}
+
+// The usage with every format and every operation, taken from the registries themselves so that a
+// new format or operation shows up here without anyone remembering to add it.
+std::string Help()
+{
+    std::vector<std::string> readable, writable;
+    for (const imaging::ImageFormat& format : imaging::ImageFormatRegistry()) {
+        readable.push_back(format.extension);
+        if (imaging::FindImageWriter(std::string("x.") + format.extension))
+            writable.push_back(format.extension);
+    }
+    std::string help = std::string(kUsage) + "\n       pixmend-batch --help | --version\n\n"
+        "Reads INPUT, applies each OPERATION in the order given and writes OUTPUT, each file in the\n"
+        "format of its extension. OUTPUT is replaced only when everything succeeded.\n\n";
+    help += "Reads:  " + NameList(readable, [](const std::string& e) { return e; }) + "\n";
+    help += "Writes: " + NameList(writable, [](const std::string& e) { return e; }) + "\n\nOperations:\n";
+    for (const imaging::ImageCommand& command : imaging::ImageCommands()) {
+        help += "  " + std::string(command.name);
+        if (!command.value.empty())
+            help += "=" + std::string(command.value);
+        help += "\n";
+    }
+    help += "\nFILTER: " + NameList(imaging::Resamplers(), [](const imaging::Resampler& r) { return r.name; }) +
+            " (linear when left out)\n";
+    return help;
+}
+
 int Run(int argc, char** argv)
 {
+    if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(Help().c_str(), stdout);
+        return 0;
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("pixmend-batch %s\n", EDITORS_VERSION);
+        return 0;
+    }
     if (argc < 3)
         throw imaging::Error(kUsage);
     const std::string input = argv[1];

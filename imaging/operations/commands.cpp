@@ -48,7 +48,7 @@ void NoValue(std::string_view value)
 // A command without a value.
 ImageCommand Plain(std::string_view name, bool changesSize, void (*change)(Image&))
 {
-    return {name, changesSize, [change](Image& image, std::string_view value) {
+    return {name, {}, changesSize, [change](Image& image, std::string_view value) {
                 NoValue(value);
                 change(image);
             }};
@@ -146,16 +146,16 @@ std::vector<ImageCommand> MakeCommands()
         Plain("rotate", true, RotateQuarterClockwise),
         Plain("invert", false, Invert),
         Plain("grayscale", false, Grayscale),
-        {"brightness", false, Brightness},
-        {"contrast", false, Contrast},
-        {"border", true, Border},
-        {"resize", true, ResizeCommand},
-        {"crop", true, CropCommand},
+        {"brightness", "N", false, Brightness},
+        {"contrast", "N", false, Contrast},
+        {"border", "T,B,L,R[,RRGGBB]", true, Border},
+        {"resize", "WxH[,FILTER]", true, ResizeCommand},
+        {"crop", "X,Y,W,H", true, CropCommand},
     };
     // A convolution is a command by the name of its table row, so a new kernel is one row there.
     for (const ConvolutionEffect& effect : ConvolutionEffects()) {
         const Kernel3x3 kernel = effect.kernel;
-        commands.push_back({effect.name, false, [kernel](Image& image, std::string_view value) {
+        commands.push_back({effect.name, {}, false, [kernel](Image& image, std::string_view value) {
                                 NoValue(value);
                                 Convolve3x3(image, kernel);
                             }});

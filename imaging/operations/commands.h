@@ -20,6 +20,9 @@ public:
 // refers to, how it is applied, and whether it may change the picture's size.
 struct ImageCommand {
     std::string_view name;  // e.g. "flip", "gaussian-blur", "resize"
+    // How the value is written after "=", for usage texts (e.g. "WxH[,FILTER]"); empty for a
+    // command that takes none.
+    std::string_view value;
     // The result may have another size than the picture (a view showing it fits it again).
     bool changesSize;
     // Applies the command with its value, written as on pixmend-batch's command line after "=";

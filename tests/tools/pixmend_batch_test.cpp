@@ -1,4 +1,5 @@
 #include "imaging/formats.h"
+#include "imaging/operations/commands.h"
 #include "imaging/operations/operations.h"
 #include "imaging/resampling/resample.h"
 #include "support/image_compare.h"
@@ -11,6 +12,7 @@
 #include <QProcess>
 
 #include <functional>
+#include <map>
 
 using testing_support::ImagesEqual;
 using testing_support::PatternImage;
@@ -46,6 +48,69 @@ TEST(PixmendBatch, ConvertsByTheExtensionsOfInputAndOutput)
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.stdErr, "");
     EXPECT_TRUE(ImagesEqual(image, imaging::ReadImageFile(Path(folder.File("OUT.PNG")))));
+}
+
+// --help and --version answer on stdout with status 0, whatever else follows them.
+struct Answer {
+    int status;
+    QString stdOut;
+    QString stdErr;
+};
+
+Answer Ask(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(PIXMEND_BATCH), arguments);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()), QString::fromUtf8(process.readAllStandardError())};
+}
+
+QString Text(std::string_view text) { return QString::fromLatin1(text.data(), qsizetype(text.size())); }
+
+TEST(PixmendBatch, HelpListsEveryOperationFormatAndFilter)
+{
+    for (const QStringList& arguments : {QStringList{"--help"}, QStringList{"--help", "in.png", "out.png"}}) {
+        const Answer answer = Ask(arguments);
+        EXPECT_EQ(answer.status, 0);
+        EXPECT_EQ(answer.stdErr, "");
+        const QStringList lines = answer.stdOut.split(u'\n');
+        EXPECT_TRUE(answer.stdOut.startsWith("usage: pixmend-batch INPUT OUTPUT [OPERATION]...\n")) << answer.stdOut.toStdString();
+        for (const imaging::ImageCommand& command : imaging::ImageCommands()) {
+            const QString line = "  " + Text(command.name) + (command.value.empty() ? QString() : "=" + Text(command.value));
+            EXPECT_TRUE(lines.contains(line)) << "no line \"" << line.toStdString() << "\" in\n" << answer.stdOut.toStdString();
+        }
+        for (const imaging::ImageFormat& format : imaging::ImageFormatRegistry())
+            EXPECT_TRUE(answer.stdOut.contains(QString::fromLatin1(format.extension))) << format.extension;
+        for (const imaging::Resampler& resampler : imaging::Resamplers())
+            EXPECT_TRUE(answer.stdOut.contains(Text(resampler.name))) << resampler.name;
+    }
+}
+
+// The value each operation's help line shows is one the operation takes.
+TEST(PixmendBatch, HelpShowsValuesTheOperationsTake)
+{
+    const std::map<std::string_view, const char*> examples = {
+        {"brightness", "brightness=12"}, {"contrast", "contrast=-3"}, {"border", "border=1,2,3,4,00FF00"},
+        {"resize", "resize=5x7,lanczos"}, {"crop", "crop=1,1,3,2"}};
+    TempFolder folder;
+    ASSERT_TRUE(imaging::SaveImageFile(PatternImage(9, 6), Path(folder.File("in.bmp"))));
+    for (const imaging::ImageCommand& command : imaging::ImageCommands()) {
+        if (command.value.empty())
+            continue;
+        const auto example = examples.find(command.name);
+        ASSERT_NE(example, examples.end()) << "no example value for " << command.name;
+        const Result result = RunBatch({folder.File("in.bmp"), folder.File("out.bmp"), example->second});
+        EXPECT_EQ(result.status, 0) << example->second << ": " << result.stdErr.toStdString();
+    }
+}
+
+TEST(PixmendBatch, VersionIsPrinted)
+{
+    const Answer answer = Ask({"--version"});
+    EXPECT_EQ(answer.status, 0);
+    EXPECT_EQ(answer.stdOut, "pixmend-batch " EDITORS_VERSION "\n");
+    EXPECT_EQ(answer.stdErr, "");
 }
 
 struct FailureCase {
