@@ -8,6 +8,7 @@
 #include "pixmend/main_window.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 
 #include <cstdio>
@@ -44,15 +45,20 @@ int main(int argc, char** argv)
         return 1;
     }
     common::SeedFileTokens();
-    const QString folder = common::ExecutableFolder();
+    // Beside the program in a build or copied folder, in the user's folders when installed.
+    const QString folder = common::ProgramFilesFolder(common::ProgramFiles::Settings);
+    const QString cacheFolder = common::ProgramFilesFolder(common::ProgramFiles::Cache);
     common::LoadInterfaceTexts(common::text_profiles::kPixmend, folder);
 
     PixmendApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Corvane Palisade Image Editor"));
+    // An installed copy's desktop entry and icon, so a desktop shows the window under them.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.corvane.pixmend"));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("com.corvane.pixmend")));
     const QStringList arguments = QApplication::arguments();
     int status = 0;
     {
-        pixmend::TForm1 window(arguments.size() > 1 ? arguments[1] : QString(), folder);
+        pixmend::TForm1 window(arguments.size() > 1 ? arguments[1] : QString(), folder, cacheFolder);
         common::TranslateComponent(&window);
         window.AfterTranslation();
         window.showMaximized();
