@@ -10,8 +10,8 @@
 #include "tools/batch_operations.h"
 
 #include <cstdio>
-#include <exception>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <vector>
 
