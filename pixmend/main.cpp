@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -47,7 +48,11 @@ int main(int argc, char** argv)
     const QString folder = common::ExecutableFolder();
     common::LoadInterfaceTexts(common::text_profiles::kPixmend, folder);
 
-    PixmendApplication app(argc, argv);
+    std::optional<PixmendApplication> started;
+    {
+        const common::DisplayStartGuard guard("pixmend");
+        started.emplace(argc, argv);
+    }
     QApplication::setApplicationDisplayName(QStringLiteral("Corvane Palisade Image Editor"));
     const QStringList arguments = QApplication::arguments();
     int status = 0;

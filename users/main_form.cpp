@@ -35,9 +35,19 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, 
     return button;
 }
 
+// A cell of the list shows at most this many characters of its field, the rest as an ellipsis: the
+// column is far narrower, and a field of millions of characters laid out at every paint would
+// freeze the window. The item keeps every byte of its line all the same.
+constexpr qsizetype kMaxCellCharacters = 1000;
+
+QString CellText(const QString& field)
+{
+    return field.size() > kMaxCellCharacters ? field.left(kMaxCellCharacters) + QChar(0x2026) : field;
+}
+
 QString Bullets(const QString& text)
 {
-    return QString(text.size(), QChar(0x2022));
+    return CellText(QString(text.size(), QChar(0x2022)));
 }
 
 }  // namespace
@@ -176,8 +186,8 @@ void TMainForm::ShowEntry(QTreeWidgetItem* item) const
 {
     const QString text = EntryText(item->data(0, kEntryRole).toByteArray(), encoding_);
     const QString secret = ExtractField(text, 2, u'\t');
-    item->setText(0, ExtractField(text, 1, u'\t'));
-    item->setText(1, ShowPasswordsCheckBox->isChecked() ? secret : Bullets(secret));
+    item->setText(0, CellText(ExtractField(text, 1, u'\t')));
+    item->setText(1, ShowPasswordsCheckBox->isChecked() ? CellText(secret) : Bullets(secret));
 }
 
 QStringList TMainForm::Entries() const
@@ -260,9 +270,11 @@ void TMainForm::AddButtonClick()
         }
     }
 
-    // Replace keeps the bytes of a field the user left as it was.
+    // Replace keeps the bytes of a field the user left as it was, also one longer than its edit
+    // field holds.
     const std::optional<QByteArray> entry =
-        MakeEntry(name, password->text(), replace ? selected->data(0, kEntryRole).toByteArray() : QByteArray(), encoding_);
+        MakeEntry({name, username->maxLength()}, {password->text(), password->maxLength()},
+                  replace ? selected->data(0, kEntryRole).toByteArray() : QByteArray(), encoding_);
     if (!entry) {
         common::ShowMessageBox(common::TranslateText(QStringLiteral("The user name or password holds a character that this users file cannot store.")),
                                common::MessageKind::Warning, common::MessageButton::Ok);

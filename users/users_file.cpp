@@ -150,14 +150,14 @@ std::optional<QByteArray> EntryBytes(const QString& text, Encoding encoding)
     return bytes;
 }
 
-std::optional<QByteArray> MakeEntry(const QString& name, const QString& password, QByteArrayView old,
+std::optional<QByteArray> MakeEntry(const EditedField& name, const EditedField& password, QByteArrayView old,
                                     Encoding encoding)
 {
-    const auto field = [&](const QString& text, int index) -> std::optional<QByteArray> {
+    const auto field = [&](const EditedField& edited, int index) -> std::optional<QByteArray> {
         const QByteArrayView kept = FieldBytes(old, index);
-        if (EntryText(kept, encoding) == text)
+        if (EntryText(kept, encoding).left(edited.maxLength) == edited.text)
             return kept.toByteArray();
-        return EntryBytes(text, encoding);
+        return EntryBytes(edited.text, encoding);
     };
     const std::optional<QByteArray> first = field(name, 1);
     const std::optional<QByteArray> second = field(password, 2);

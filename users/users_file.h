@@ -40,10 +40,17 @@ Encoding DetectEncoding(const QList<QByteArray>& entries);
 QString EntryText(QByteArrayView entry, Encoding encoding);
 std::optional<QByteArray> EntryBytes(const QString& text, Encoding encoding);
 
+// The text of an edit field, which holds at most maxLength characters of what it is given.
+struct EditedField {
+    QString text;
+    int maxLength;
+};
+
 // The entry that the edit fields name and password make when they replace old: a field whose text
-// is what old shows keeps old's bytes for it, so that an unedited name or password is written back
-// exactly as it was read; an edited one is encoded. No value when an edited field cannot be encoded.
-std::optional<QByteArray> MakeEntry(const QString& name, const QString& password, QByteArrayView old,
+// is what old put into it (its first maxLength characters) keeps old's bytes, so that an unedited
+// name or password is written back exactly as it was read, whatever its length; an edited one is
+// encoded. No value when an edited field cannot be encoded.
+std::optional<QByteArray> MakeEntry(const EditedField& name, const EditedField& password, QByteArrayView old,
                                     Encoding encoding);
 
 }  // namespace users

@@ -129,7 +129,8 @@ void FillDisk(const std::string& folder)
 
 // The child's part of a row: sets the file up, saves as the row says, and describes the result.
 // Only system calls here: the child of a threaded test process must not rely on much else.
-std::string RunCaseInChild(const SaveCase& c, const std::string& folder, const SaveCall& save, const std::string& old)
+std::string RunCaseInChild(const SaveCase& c, const std::string& folder, const SaveCall& save, const std::string& old,
+                           const std::string& extension)
 {
     const bool root = ::geteuid() == 0;
     const std::string real = folder + "/real";
@@ -141,7 +142,7 @@ std::string RunCaseInChild(const SaveCase& c, const std::string& folder, const S
     }
     if (::mkdir(real.c_str(), 0777) != 0 || ::chmod(real.c_str(), 0777) != 0)
         return "cannot make the folder";
-    const std::string file = real + "/file.bin";
+    const std::string file = real + "/file" + extension;
     if (!WriteAllTo(file, old, O_TRUNC) || ::chmod(file.c_str(), c.fileMode) != 0)
         return "cannot write the old file";
     // The saver owns the file unless the row says otherwise; as root the saver is "nobody".
@@ -153,10 +154,10 @@ std::string RunCaseInChild(const SaveCase& c, const std::string& folder, const S
         const std::string links = folder + "/links";
         if (::mkdir(links.c_str(), 0777) != 0)
             return "cannot make the links folder";
-        path = folder + "/saved.bin";
+        path = folder + "/saved" + extension;
         // The first link is absolute, the second relative to the folder that holds it.
         const std::string first = c.link == Link::ToLink ? links + "/hop" : file;
-        if (c.link == Link::ToLink && ::symlink("../real/file.bin", first.c_str()) != 0)
+        if (c.link == Link::ToLink && ::symlink(("../real/file" + extension).c_str(), first.c_str()) != 0)
             return "cannot make the inner link";
         if (::symlink(first.c_str(), path.c_str()) != 0)
             return "cannot make the link";
@@ -206,7 +207,8 @@ std::string RunCaseInChild(const SaveCase& c, const std::string& folder, const S
     return out;
 }
 
-std::optional<Outcome> RunCase(const SaveCase& c, const std::string& folder, const SaveCall& save, const std::string& old)
+std::optional<Outcome> RunCase(const SaveCase& c, const std::string& folder, const SaveCall& save, const std::string& old,
+                               const std::string& extension)
 {
     int channel[2];
     if (::pipe(channel) != 0)
@@ -216,7 +218,7 @@ std::optional<Outcome> RunCase(const SaveCase& c, const std::string& folder, con
         ::close(channel[0]);
         std::string out;
         try {
-            out = RunCaseInChild(c, folder, save, old);
+            out = RunCaseInChild(c, folder, save, old, extension);
         } catch (...) {
             out = "the save threw something unexpected";
         }
@@ -268,7 +270,7 @@ std::optional<Outcome> RunCase(const SaveCase& c, const std::string& folder, con
 
 }  // namespace
 
-void ExpectSavesKeepWhatTheFileIs(const SaveCall& save, const QByteArray& written)
+void ExpectSavesKeepWhatTheFileIs(const SaveCall& save, const QByteArray& written, const std::string& extension)
 {
     const bool root = ::geteuid() == 0;
     const std::string old(3000, 'o');
@@ -285,9 +287,10 @@ void ExpectSavesKeepWhatTheFileIs(const SaveCall& save, const QByteArray& writte
         ASSERT_EQ(::mkdir(folder.c_str(), 0777), 0);
         ASSERT_EQ(::chmod(folder.c_str(), 0777), 0);
 
-        const std::optional<Outcome> o = RunCase(c, folder, save, old);
+        const std::optional<Outcome> o = RunCase(c, folder, save, old, extension);
         ASSERT_TRUE(o) << "the child process failed";
-        const std::string path = c.link == Link::None ? folder + "/real/file.bin" : folder + "/saved.bin";
+        const std::string file = folder + "/real/file" + extension;
+        const std::string path = c.link == Link::None ? file : folder + "/saved" + extension;
         if (c.reason) {
             EXPECT_EQ(o->report, "Cannot create file " + path + ". " + c.reason);
             EXPECT_EQ(o->bytes, old);
@@ -300,13 +303,13 @@ void ExpectSavesKeepWhatTheFileIs(const SaveCall& save, const QByteArray& writte
         EXPECT_EQ(o->group, root ? kNogroup : ::getegid());
         EXPECT_EQ(o->mode, c.fileMode);
         if (c.link == Link::Direct) {
-            EXPECT_EQ(o->link, folder + "/real/file.bin");
+            EXPECT_EQ(o->link, file);
         }
         if (c.link == Link::ToLink) {
             EXPECT_EQ(o->link, folder + "/links/hop");
-            EXPECT_EQ(o->innerLink, "../real/file.bin");
+            EXPECT_EQ(o->innerLink, "../real/file" + extension);
         }
-        EXPECT_EQ(o->entries, std::vector<std::string>{"file.bin"});
+        EXPECT_EQ(o->entries, std::vector<std::string>{"file" + extension});
     }
 }
 

@@ -19,6 +19,7 @@ using SaveCall = std::function<std::string(const std::string& path)>;
 // user, mounting a small file system) are skipped with a message otherwise. Each row asserts the
 // file's bytes (written when the save succeeds, else the old ones), its owner, its permissions,
 // that a link is still the same link, that no temporary file is left, and the message's reason.
-void ExpectSavesKeepWhatTheFileIs(const SaveCall& save, const QByteArray& written);
+// The saved file's name ends in extension (with its dot), for saves that choose by it.
+void ExpectSavesKeepWhatTheFileIs(const SaveCall& save, const QByteArray& written, const std::string& extension = ".bin");
 
 }  // namespace testing_support

@@ -126,8 +126,8 @@ TEST(UsersFile, EncodingIsDecidedOnceAndEveryByteComesBack)
 struct EntryCase {
     const char* name;
     QByteArray old;
-    QString username;
-    QString password;
+    users::EditedField username;
+    users::EditedField password;
     users::Encoding encoding;
     std::optional<QByteArray> entry;
 };
@@ -136,13 +136,16 @@ TEST(UsersFile, MakeEntryKeepsTheBytesOfFieldsLeftAsTheyWere)
 {
     using users::Encoding;
     const EntryCase cases[] = {
-        {"Windows1252NameKept", "caf\xE9\told", QStringLiteral(u"caf\u00E9"), "new", Encoding::Windows1252, "caf\xE9\tnew"},
-        {"Windows1252NameEdited", "caf\xE9\told", QStringLiteral(u"th\u00E9"), "old", Encoding::Windows1252, "th\xE9\told"},
-        {"Utf8NameKept", "caf\xC3\xA9\told", QStringLiteral(u"caf\u00E9"), "new", Encoding::Utf8, "caf\xC3\xA9\tnew"},
-        {"ThirdFieldDropped", "a\tb\tc", "a", "b", Encoding::Utf8, "a\tb"},
-        {"NoTabBefore", "alone", "alone", "pw", Encoding::Utf8, "alone\tpw"},
-        {"NewEntry", {}, "bob", "", Encoding::Windows1252, "bob\t"},
-        {"CharacterTheFileCannotHold", "caf\xE9\told", QStringLiteral(u"\u03A9"), "old", Encoding::Windows1252, std::nullopt},
+        {"Windows1252NameKept", "caf\xE9\told", {QStringLiteral(u"caf\u00E9"), 99}, {"new", 99}, Encoding::Windows1252, "caf\xE9\tnew"},
+        {"Windows1252NameEdited", "caf\xE9\told", {QStringLiteral(u"th\u00E9"), 99}, {"old", 99}, Encoding::Windows1252, "th\xE9\told"},
+        {"Utf8NameKept", "caf\xC3\xA9\told", {QStringLiteral(u"caf\u00E9"), 99}, {"new", 99}, Encoding::Utf8, "caf\xC3\xA9\tnew"},
+        {"ThirdFieldDropped", "a\tb\tc", {"a", 99}, {"b", 99}, Encoding::Utf8, "a\tb"},
+        {"NoTabBefore", "alone", {"alone", 99}, {"pw", 99}, Encoding::Utf8, "alone\tpw"},
+        {"NewEntry", {}, {"bob", 99}, {"", 99}, Encoding::Windows1252, "bob\t"},
+        {"CharacterTheFileCannotHold", "caf\xE9\told", {QStringLiteral(u"\u03A9"), 99}, {"old", 99}, Encoding::Windows1252, std::nullopt},
+        // An edit field cut the name short; left as it was, the whole name stays.
+        {"LongNameKeptWhole", "abcdefgh\told", {"abcd", 4}, {"new", 99}, Encoding::Utf8, "abcdefgh\tnew"},
+        {"LongNameEdited", "abcdefgh\told", {"abcX", 4}, {"old", 99}, Encoding::Utf8, "abcX\told"},
     };
     for (const EntryCase& c : cases) {
         SCOPED_TRACE(c.name);
