@@ -331,6 +331,24 @@ TEST(UsersWindow, ANameInWindows1252KeepsItsBytesWhenOnlyThePasswordIsReplaced)
     EXPECT_EQ(ReadBytes(temp.File("u.users")), QByteArray("caf\xE9\tnew\r\n\x80uro\tx\r\nth\xE9\tt\r\n"));
 }
 
+// A name longer than an edit field holds is shown cut short, and Replace of the password keeps it whole.
+TEST(UsersWindow, AHugeNameIsShownCutShortAndKeptWholeWhenThePasswordIsReplaced)
+{
+    TempFolder temp;
+    const QByteArray name(40000, 'n');
+    WriteBytes(temp.File("u.users"), name + "\told\r\n");
+    CallUsers(temp.Path(), "u.users", [](const Form& form) {
+        const QString cell = ListRows(form).value(0);
+        EXPECT_LT(cell.size(), 2000);
+        EXPECT_TRUE(cell.endsWith(QChar(0x2026)));
+        form.Select(0);
+        form.Type(form.UserName()->text(), "new");
+        form.Click("ReplaceButton");
+        form.Click("FinishButton");
+    });
+    EXPECT_EQ(ReadBytes(temp.File("u.users")), name + "\tnew\r\n");
+}
+
 // ---- A file that cannot be written ---------------------------------------------------------------
 
 // Makes writes beyond a few bytes fail for the whole process, as a full disk or a read-only file
