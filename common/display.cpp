@@ -3,7 +3,12 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <csignal>
+#include <cstdio>
 #include <cstring>
+#include <string>
+
+#include <unistd.h>
 
 #ifdef COMMON_HAVE_X11
 #include <X11/Xlib.h>
@@ -34,6 +39,64 @@ QString WhyNoDisplay(int argc, char** argv)
     XCloseDisplay(connection);
 #endif
     return {};
+}
+
+namespace {
+
+// The guard's state: one start at a time, on the thread that makes the application.
+std::string startProgram;
+std::string crashLine;  // made in advance: a signal handler may only write it
+QtMessageHandler previousHandler = nullptr;
+struct sigaction previousSegv {};
+struct sigaction previousBus {};
+
+void EndStart(const QString& reason)
+{
+    std::fprintf(stderr, "%s: cannot open a window: %s\n", startProgram.c_str(), reason.toLocal8Bit().constData());
+    std::fflush(nullptr);
+    ::_exit(1);
+}
+
+void OnStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtFatalMsg) {
+        // Qt's own text blames the installation; the usual cause is a display that went away.
+        const QString lost = WhyNoDisplay();
+        EndStart(!lost.isEmpty() ? lost
+                                 : QStringLiteral("the display %1 could not be used (%2)")
+                                       .arg(QString::fromLocal8Bit(qgetenv("DISPLAY")), message.section(u'\n', 0, 0)));
+    }
+    if (previousHandler)
+        previousHandler(type, context, message);
+}
+
+void OnStartCrash(int)
+{
+    const ssize_t written = ::write(2, crashLine.data(), crashLine.size());
+    (void)written;
+    ::_exit(1);
+}
+
+}  // namespace
+
+DisplayStartGuard::DisplayStartGuard(const char* program)
+{
+    startProgram = program;
+    crashLine = startProgram + ": cannot open a window: the display failed while the window system was starting (" +
+                qgetenv("DISPLAY").toStdString() + ")\n";
+    previousHandler = qInstallMessageHandler(OnStartMessage);
+    struct sigaction crash {};
+    crash.sa_handler = OnStartCrash;
+    sigemptyset(&crash.sa_mask);
+    sigaction(SIGSEGV, &crash, &previousSegv);
+    sigaction(SIGBUS, &crash, &previousBus);
+}
+
+DisplayStartGuard::~DisplayStartGuard()
+{
+    sigaction(SIGSEGV, &previousSegv, nullptr);
+    sigaction(SIGBUS, &previousBus, nullptr);
+    qInstallMessageHandler(previousHandler);
 }
 
 }  // namespace common

@@ -39,6 +39,7 @@ bool EnsureApplication(QString* why)
     static int argc = 1;
     // A web engine in the same process needs the shared contexts decided before the application exists.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    const DisplayStartGuard guard("editor-plugin");
     new QApplication(argc, argv);
     return true;
 }

@@ -2,10 +2,10 @@
 
 #include "common/error.h"
 #include "common/interface_texts.h"
+#include "imaging/file_io.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace common {
@@ -104,22 +104,16 @@ QByteArray JoinByteLines(const QList<QByteArray>& lines)
 
 void WriteFileAtomically(const QString& path, QByteArrayView bytes, QFileDevice::Permissions newFilePermissions)
 {
-    QSaveFile file(path);
-    const auto fail = [&] {
+    // Qt's owner, group and other bits each sit in a nibble of their own.
+    const auto p = newFilePermissions.toInt();
+    const unsigned mode = newFilePermissions ? ((p >> 12) & 7) << 6 | ((p >> 4) & 7) << 3 | (p & 7) : 0666;
+    try {
+        imaging::ReplaceFile(QFile::encodeName(path).toStdString(),
+                             {reinterpret_cast<const std::uint8_t*>(bytes.data()), std::size_t(bytes.size())}, mode);
+    } catch (const imaging::WriteError& e) {
         throw Error(FormatText(TranslateText(QStringLiteral("Cannot create file %s")), {path}) + QStringLiteral(". ") +
-                    file.errorString());
-    };
-    const bool existed = QFileInfo::exists(path);
-    if (!file.open(QIODevice::WriteOnly))
-        fail();
-    if (!existed && newFilePermissions && !file.setPermissions(newFilePermissions))
-        fail();
-    // QSaveFile buffers; a write that fails only when the buffer is flushed at commit would
-    // otherwise go unnoticed and the short file would replace the good one. So flush and check.
-    if (file.write(bytes.data(), bytes.size()) != bytes.size() || !file.flush())
-        fail();
-    if (!file.commit())
-        fail();
+                    TranslateText(QString::fromLocal8Bit(e.reason())));
+    }
 }
 
 void WriteTextLines(const QString& path, const QStringList& lines)

@@ -38,10 +38,10 @@ QByteArray JoinTextLines(const QStringList& lines);
 // Each line's bytes followed by CR LF.
 QByteArray JoinByteLines(const QList<QByteArray>& lines);
 
-// Writes bytes to a temporary file beside path and renames it over path once complete, so a
-// failed write leaves the previous file untouched. An existing file's permissions are kept; a new
-// file gets newFilePermissions, or the usual ones under the umask when none are given. Throws
-// Error "Cannot create file %s" (followed by the reason) when the file cannot be written.
+// Replaces the file at path with bytes through imaging::ReplaceFile: atomically, beside the real
+// target of a link, refusing a file the user may not write, keeping an existing file's owner, group
+// and permissions. A new file gets newFilePermissions, or the usual ones, under the umask. Throws
+// Error "Cannot create file %s" followed by ". " and the system's reason when it cannot be written.
 void WriteFileAtomically(const QString& path, QByteArrayView bytes, QFileDevice::Permissions newFilePermissions = {});
 
 // JoinTextLines followed by WriteFileAtomically.

@@ -3,6 +3,7 @@
 #include "imaging/error.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <string>
 
@@ -48,7 +49,7 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes)
 
 [[noreturn]] void CannotCreate(const std::string& path, const char* reason)
 {
-    throw Error("Cannot create file " + path + ". " + reason);
+    throw WriteError(path, reason);
 }
 
 [[noreturn]] void CannotCreate(const std::string& path, int error)
@@ -56,8 +57,8 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes)
     CannotCreate(path, std::strerror(error));
 }
 
-// The folder's permissions (or its attributes) refused a new entry or a rename: the existing file
-// itself may still be writable. Other failures (a full or read-only disk) are not worked around.
+// The folder's permissions (or its attributes) refused a new entry: the existing file itself may
+// still be writable. Other failures (a full or read-only disk) are not worked around.
 bool RefusedByFolder(int error) { return error == EACCES || error == EPERM; }
 
 // Puts what was written to file on the disk and closes it; a failure of either names the reason.
@@ -71,22 +72,58 @@ void SyncAndClose(Descriptor& file, const std::string& path)
         CannotCreate(path, errno);
 }
 
-// Writes bytes over the existing regular file at path, for a folder that lets the user write the
-// file but not put a new one beside it. The bytes are complete before the file is touched, and the
-// room they need is reserved first, so a full disk or a file size limit refuses the save while the
-// old content is still whole; after that only the device itself can fail the write and leave the
-// file damaged. The file keeps its owner, permissions and links.
-void OverwriteInPlace(const std::string& path, std::span<const std::uint8_t> bytes)
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file a write to path really reaches: path with its symbolic links followed, a link to a
+// link included, each relative link read from the folder that holds it. Replacing the link
+// itself would cut the file off from wherever else the link points from. A link that leads
+// nowhere gives the path where its target would be, so the save creates the target.
+std::string FollowLinks(const std::string& path)
+{
+    std::string current = path;
+    // The kernel's own limit for links followed in one path walk.
+    for (int followed = 0; followed <= 40; ++followed) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0) {
+            if (errno == ENOENT)
+                return current;
+            CannotCreate(path, errno);
+        }
+        if (!S_ISLNK(info.st_mode))
+            return current;
+        std::string link(std::size_t(PATH_MAX), '\0');
+        const ssize_t n = ::readlink(current.c_str(), link.data(), link.size());
+        if (n < 0)
+            CannotCreate(path, errno);
+        link.resize(std::size_t(n));
+        current = link.starts_with('/') ? link : FolderOf(current) + "/" + link;
+    }
+    CannotCreate(path, ELOOP);
+}
+
+// Writes bytes over the existing regular file at path, for a file that may be written but not
+// replaced by a new one: the folder refuses new entries, or a new file could not be given the old
+// one's owner. The bytes are complete before the file is touched, and the room they need is
+// reserved first, so a full disk or a file size limit refuses the save while the old content is
+// still whole; after that only the device itself can fail the write and leave the file damaged.
+// The file keeps its owner, permissions and links. Failures name shownPath.
+void OverwriteInPlace(const std::string& path, const std::string& shownPath, std::span<const std::uint8_t> bytes)
 {
     // No O_CREAT: the file must be the one that was there. No O_TRUNC: see the reservation below.
     Descriptor file{::open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK)};
     if (file.fd < 0)
-        CannotCreate(path, errno);
+        CannotCreate(shownPath, errno);
     struct stat info {};
     if (::fstat(file.fd, &info) != 0)
-        CannotCreate(path, errno);
+        CannotCreate(shownPath, errno);
     if (!S_ISREG(info.st_mode))
-        CannotCreate(path, "It is not a regular file.");
+        CannotCreate(shownPath, "It is not a regular file.");
 
     const auto size = off_t(bytes.size());
     if (size > info.st_size) {
@@ -97,14 +134,109 @@ void OverwriteInPlace(const std::string& path, std::span<const std::uint8_t> byt
             if (::ftruncate(file.fd, info.st_size) != 0) {
                 // The old content is whole all the same; only zeros may follow it.
             }
-            CannotCreate(path, error);
+            CannotCreate(shownPath, error);
         }
     }
     if (!WriteAll(file.fd, bytes))
-        CannotCreate(path, errno);
+        CannotCreate(shownPath, errno);
     if (::ftruncate(file.fd, size) != 0)
+        CannotCreate(shownPath, errno);
+    SyncAndClose(file, shownPath);
+}
+
+// A replacement of one file under way. Preparing it settles everything that can refuse the save
+// before a byte is written (links, permission, a folder that takes no new file, an owner that
+// cannot be kept); committing it puts the complete temporary file in the old one's place. Every
+// way of producing the new content writes between the two.
+struct Replacement {
+    std::string shownPath;  // as the caller named it: every message names this
+    std::string target;     // the file really replaced, links followed
+    bool inPlace = false;   // the old file is written over instead (OverwriteInPlace)
+    std::string temp;       // the temporary file beside target while it is written
+    Descriptor file;        // open on temp
+
+    Replacement() = default;
+    Replacement(const Replacement&) = delete;
+    Replacement& operator=(const Replacement&) = delete;
+    ~Replacement()
+    {
+        // Not committed: nothing of the attempt stays behind.
+        if (!temp.empty())
+            ::unlink(temp.c_str());
+    }
+};
+
+// Resolves path, checks that the user may write the file there, and creates the temporary file
+// beside the real target with the old file's owner, group and permissions (a new file gets
+// newFileMode under the umask). Throws WriteError naming the system's reason.
+void PrepareReplacement(Replacement& r, const std::string& path, unsigned newFileMode)
+{
+    r.shownPath = path;
+    r.target = FollowLinks(path);
+    struct stat existing {};
+    const bool exists = ::stat(r.target.c_str(), &existing) == 0;
+    if (!exists && errno != ENOENT)
         CannotCreate(path, errno);
-    SyncAndClose(file, path);
+    if (exists && !S_ISREG(existing.st_mode))
+        CannotCreate(path, "It is not a regular file.");
+    // A rename needs only the folder's permission; the file's own permission must be asked for,
+    // with the effective user's rights, so that a read-only file is refused as it would be by an
+    // ordinary write.
+    if (exists && ::faccessat(AT_FDCWD, r.target.c_str(), W_OK, AT_EACCESS) != 0)
+        CannotCreate(path, errno);
+
+    std::string temp = r.target + ".XXXXXX";
+    r.file.fd = ::mkstemp(temp.data());
+    if (r.file.fd < 0) {
+        if (exists && RefusedByFolder(errno)) {
+            r.inPlace = true;
+            return;
+        }
+        CannotCreate(path, errno);
+    }
+    r.temp = std::move(temp);
+
+    mode_t mode = 0;
+    if (exists) {
+        // Root saving another user's file must leave it theirs. A user who may write a file but
+        // cannot give a new one its owner or group writes the old one in place instead.
+        struct stat own {};
+        if (::fstat(r.file.fd, &own) != 0)
+            CannotCreate(path, errno);
+        if ((own.st_uid != existing.st_uid || own.st_gid != existing.st_gid) &&
+            ::fchown(r.file.fd, existing.st_uid, existing.st_gid) != 0) {
+            if (errno != EPERM)
+                CannotCreate(path, errno);
+            ::unlink(r.temp.c_str());
+            r.temp.clear();
+            r.inPlace = true;
+            return;
+        }
+        mode = existing.st_mode & 07777;
+    } else {
+        // mkstemp makes the file private; a new file gets the usual permissions under the umask.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        mode = mode_t(newFileMode) & ~mask;
+    }
+    // After fchown, which may clear the set-user and set-group bits.
+    if (::fchmod(r.file.fd, mode) != 0)
+        CannotCreate(path, errno);
+}
+
+// Puts the written temporary file on the disk and renames it over the target; then the folder's
+// new entry is put on the disk as well, so the replacement survives a crash.
+void CommitReplacement(Replacement& r)
+{
+    SyncAndClose(r.file, r.shownPath);
+    if (::rename(r.temp.c_str(), r.target.c_str()) != 0)
+        CannotCreate(r.shownPath, errno);
+    r.temp.clear();
+    Descriptor folder{::open(FolderOf(r.target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (folder.fd >= 0 && ::fsync(folder.fd) != 0) {
+        // The file is in place and its content on the disk; only the folder entry's flush failed,
+        // which a later flush of the file system completes.
+    }
 }
 
 }  // namespace
@@ -140,63 +272,22 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t m
     return bytes;
 }
 
-void ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes)
+WriteError::WriteError(const std::string& path, const std::string& reason)
+    : Error("Cannot create file " + path + ". " + reason), path_(path), reason_(reason)
 {
-    struct stat existing {};
-    const bool exists = ::stat(path.c_str(), &existing) == 0;
-    if (exists && !S_ISREG(existing.st_mode))
-        CannotCreate(path, "It is not a regular file.");
+}
 
-    std::string temp = path + ".XXXXXX";
-    Descriptor file{::mkstemp(temp.data())};
-    if (file.fd < 0) {
-        const int error = errno;
-        if (exists && RefusedByFolder(error)) {
-            OverwriteInPlace(path, bytes);
-            return;
-        }
-        CannotCreate(path, error);
+void ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes, unsigned newFileMode)
+{
+    Replacement r;
+    PrepareReplacement(r, path, newFileMode);
+    if (r.inPlace) {
+        OverwriteInPlace(r.target, path, bytes);
+        return;
     }
-    bool done = false;
-    struct Cleanup {
-        const std::string& temp;
-        bool& done;
-        ~Cleanup()
-        {
-            if (!done)
-                ::unlink(temp.c_str());
-        }
-    } cleanup{temp, done};
-
-    // mkstemp makes the file private; an existing file keeps its permissions, a new one gets the
-    // usual ones under the process's umask.
-    mode_t mode = 0;
-    if (exists) {
-        mode = existing.st_mode & 07777;
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
-    }
-    if (::fchmod(file.fd, mode) != 0)
+    if (!WriteAll(r.file.fd, bytes))
         CannotCreate(path, errno);
-
-    if (!WriteAll(file.fd, bytes))
-        CannotCreate(path, errno);
-    SyncAndClose(file, path);
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        // A sticky folder lets a user add files but not replace another user's file, even one the
-        // user may write to.
-        if (exists && RefusedByFolder(error)) {
-            ::unlink(temp.c_str());
-            done = true;
-            OverwriteInPlace(path, bytes);
-            return;
-        }
-        CannotCreate(path, error);
-    }
-    done = true;
+    CommitReplacement(r);
 }
 
 void WriteScratchFile(const std::string& path, std::span<const std::uint8_t> bytes)

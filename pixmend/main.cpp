@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <optional>
 
 namespace {
 
@@ -50,7 +51,11 @@ int main(int argc, char** argv)
     const QString cacheFolder = common::ProgramFilesFolder(common::ProgramFiles::Cache);
     common::LoadInterfaceTexts(common::text_profiles::kPixmend, folder);
 
-    PixmendApplication app(argc, argv);
+    std::optional<PixmendApplication> started;
+    {
+        const common::DisplayStartGuard guard("pixmend");
+        started.emplace(argc, argv);
+    }
     QApplication::setApplicationDisplayName(QStringLiteral("Corvane Palisade Image Editor"));
     // An installed copy's desktop entry and icon, so a desktop shows the window under them.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.corvane.pixmend"));

@@ -35,9 +35,19 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& text, 
     return button;
 }
 
+// A cell of the list shows at most this many characters of its field, the rest as an ellipsis: the
+// column is far narrower, and a field of millions of characters laid out at every paint would
+// freeze the window. The item keeps every byte of its line all the same.
+constexpr qsizetype kMaxCellCharacters = 1000;
+
+QString CellText(const QString& field)
+{
+    return field.size() > kMaxCellCharacters ? field.left(kMaxCellCharacters) + QChar(0x2026) : field;
+}
+
 QString Bullets(const QString& text)
 {
-    return QString(text.size(), QChar(0x2022));
+    return CellText(QString(text.size(), QChar(0x2022)));
 }
 
 }  // namespace
@@ -154,6 +164,7 @@ void TMainForm::FormCreate()
         return;
     try {
         const QList<QByteArray> entries = ReadUsersFile(path);
+        encoding_ = DetectEncoding(entries);
         for (const QByteArray& entry : entries)
             users->addTopLevelItem(MakeItem(entry));
     } catch (const common::Error& e) {
@@ -173,17 +184,17 @@ QTreeWidgetItem* TMainForm::MakeItem(const QByteArray& entry) const
 
 void TMainForm::ShowEntry(QTreeWidgetItem* item) const
 {
-    const QString text = EntryText(item->data(0, kEntryRole).toByteArray());
+    const QString text = EntryText(item->data(0, kEntryRole).toByteArray(), encoding_);
     const QString secret = ExtractField(text, 2, u'\t');
-    item->setText(0, ExtractField(text, 1, u'\t'));
-    item->setText(1, ShowPasswordsCheckBox->isChecked() ? secret : Bullets(secret));
+    item->setText(0, CellText(ExtractField(text, 1, u'\t')));
+    item->setText(1, ShowPasswordsCheckBox->isChecked() ? CellText(secret) : Bullets(secret));
 }
 
 QStringList TMainForm::Entries() const
 {
     QStringList entries;
     for (int i = 0; i < users->topLevelItemCount(); ++i)
-        entries.append(EntryText(users->topLevelItem(i)->data(0, kEntryRole).toByteArray()));
+        entries.append(EntryText(users->topLevelItem(i)->data(0, kEntryRole).toByteArray(), encoding_));
     return entries;
 }
 
@@ -225,7 +236,7 @@ void TMainForm::UsersClick()
         NewButtonClick();
         return;
     }
-    const QString text = EntryText(selected->data(0, kEntryRole).toByteArray());
+    const QString text = EntryText(selected->data(0, kEntryRole).toByteArray(), encoding_);
     username->setText(ExtractField(text, 1, u'\t'));
     password->setText(ExtractField(text, 2, u'\t'));
 }
@@ -251,7 +262,7 @@ void TMainForm::AddButtonClick()
         return existing.compare(name, Qt::CaseInsensitive) == 0;
     });
     if (taken) {
-        const QString selectedName = selected ? ExtractField(EntryText(selected->data(0, kEntryRole).toByteArray()), 1, u'\t') : QString();
+        const QString selectedName = selected ? ExtractField(EntryText(selected->data(0, kEntryRole).toByteArray(), encoding_), 1, u'\t') : QString();
         if (!replace || selectedName != name) {
             common::ShowMessageBox(common::TranslateText(QStringLiteral("User name already exists.")), common::MessageKind::Warning,
                            common::MessageButton::Ok);
@@ -259,12 +270,21 @@ void TMainForm::AddButtonClick()
         }
     }
 
-    const QByteArray entry = EntryBytes(name + u'\t' + password->text());
+    // Replace keeps the bytes of a field the user left as it was, also one longer than its edit
+    // field holds.
+    const std::optional<QByteArray> entry =
+        MakeEntry({name, username->maxLength()}, {password->text(), password->maxLength()},
+                  replace ? selected->data(0, kEntryRole).toByteArray() : QByteArray(), encoding_);
+    if (!entry) {
+        common::ShowMessageBox(common::TranslateText(QStringLiteral("The user name or password holds a character that this users file cannot store.")),
+                               common::MessageKind::Warning, common::MessageButton::Ok);
+        return;
+    }
     if (replace) {
-        selected->setData(0, kEntryRole, entry);
+        selected->setData(0, kEntryRole, *entry);
         ShowEntry(selected);
     } else {
-        users->addTopLevelItem(MakeItem(entry));
+        users->addTopLevelItem(MakeItem(*entry));
     }
 }
 

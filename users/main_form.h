@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include "users/users_file.h"
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -54,6 +56,7 @@ private:
     CallState& state_;
     bool usable_ = true;
     bool readFailed_ = false;
+    Encoding encoding_ = Encoding::Utf8;  // the file's, decided when it is read
 
     QPushButton* FinishButton;
     QPushButton* Button4;

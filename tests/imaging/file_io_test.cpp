@@ -1,5 +1,6 @@
 #include "imaging/error.h"
 #include "imaging/file_io.h"
+#include "support/save_cases.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -127,7 +128,8 @@ TEST(FileIo, AFolderThatRefusesNewFilesGetsTheFileWrittenInPlace)
         {"FolderRefusesNewFiles", 0755, 0666, 100, RLIM_INFINITY, nullptr, true},
         {"FolderRefusesNewFilesLongerContent", 0755, 0666, 12000, RLIM_INFINITY, nullptr, true},
         {"StickyFolderRefusesReplacingAnotherUsersFile", 01777, 0666, 12000, RLIM_INFINITY, nullptr, true},
-        {"FolderAllowsNewFiles", 0777, 0640, 12000, RLIM_INFINITY, nullptr, false},
+        {"AnotherUsersWritableFileInAnOpenFolder", 0777, 0666, 12000, RLIM_INFINITY, nullptr, true},
+        {"FolderAllowsNewFilesButTheFileIsReadOnly", 0777, 0640, 12000, RLIM_INFINITY, "Permission denied", false},
         {"FileNotWritable", 0755, 0644, 100, RLIM_INFINITY, "Permission denied", false},
         {"NoFileToWriteInPlace", 0755, 0, 100, RLIM_INFINITY, "Permission denied", false},
         {"SizeLimitBelowTheNewContent", 0755, 0666, 12000, 8192, "File too large", false},
@@ -171,6 +173,21 @@ TEST(FileIo, AFolderThatRefusesNewFilesGetsTheFileWrittenInPlace)
             EXPECT_TRUE(left.isEmpty()) << left.join(u' ').toStdString();
         }
     }
+}
+
+TEST(FileIo, SavesKeepWhatTheFileIsAndSayWhyTheyFail)
+{
+    const std::vector<std::uint8_t> bytes{'n', 'e', 'w', 0, 0xFF};
+    testing_support::ExpectSavesKeepWhatTheFileIs(
+        [&](const std::string& path) {
+            try {
+                imaging::ReplaceFile(path, bytes);
+                return std::string("saved");
+            } catch (const imaging::Error& e) {
+                return std::string(e.what());
+            }
+        },
+        QByteArray("new\0\xFF", 5));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "pixmend/document.h"
 #include "support/image_compare.h"
 #include "support/qt_printers.h"
+#include "support/save_cases.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
 
 using imaging::Image;
 using pixmend::Document;
@@ -270,6 +273,28 @@ TEST_F(DocumentTest, SavingWritesThePathAndAFailureKeepsTheDocumentChanged)
     document_.Save();
     EXPECT_FALSE(document_.Modified());
     EXPECT_FALSE(QFile::exists(folder_.File("picture.ico")));
+}
+
+// Save (and so Save and Exit) over files a save must respect; the rows run as an ordinary user.
+TEST_F(DocumentTest, SavesKeepWhatTheFileIsAndSayWhyTheyFail)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(folder_.Path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder_.File("picture.bmp")).constData(), 0644), 0);
+    const QString temp = folder_.File("Temp");
+    const QString picture = folder_.File("picture.bmp");
+    testing_support::ExpectSavesKeepWhatTheFileIs(
+        [&](const std::string& path) {
+            try {
+                Document document(temp, QStringLiteral("EEEE-FFFF-0000-1111"));
+                document.Open(picture);
+                document.SetImagePath(QFile::decodeName(path.c_str()));
+                document.Save();
+                return std::string(document.Modified() ? "saved, but still changed" : "saved");
+            } catch (const imaging::Error& e) {
+                return std::string(e.what());
+            }
+        },
+        ReadBytes(picture), ".bmp");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "imaging/resampling/resample.h"
 #include "support/image_compare.h"
 #include "support/qt_printers.h"
+#include "support/save_cases.h"
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,10 @@
 
 #include <functional>
 #include <map>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using testing_support::ImagesEqual;
 using testing_support::PatternImage;
@@ -200,6 +205,48 @@ INSTANTIATE_TEST_SUITE_P(
         OperationCase{"CropLimitedToThePicture", {"crop=-5,3,20,100"},
                       [](imaging::Image& i) { i = imaging::Crop(i, imaging::SelectionRect{-5, 3, 15, 103}); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Runs the tool in this (child) process's identity with plain system calls: "saved" when it exits
+// with 0, else its one line on stderr without the program's name.
+std::string RunBatchInChild(const std::string& input, const std::string& output)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(channel[1], 2);
+        ::close(channel[0]);
+        ::execl(PIXMEND_BATCH, PIXMEND_BATCH, input.c_str(), output.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(channel[1]);
+    std::string line;
+    char buffer[1024];
+    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        line.append(buffer, std::size_t(n));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return line.empty() ? "saved" : "saved, but said: " + line;
+    const std::string prefix = "pixmend-batch: ";
+    if (line.starts_with(prefix) && line.ends_with('\n'))
+        return line.substr(prefix.size(), line.size() - prefix.size() - 1);
+    return "status " + std::to_string(status) + ": " + line;
+}
+
+TEST(PixmendBatch, SavesKeepWhatTheFileIsAndSayWhyTheyFail)
+{
+    TempFolder folder;
+    ASSERT_TRUE(imaging::SaveImageFile(PatternImage(6, 5), Path(folder.File("in.bmp"))));
+    // Readable by the ordinary user the rows run as.
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.Path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.File("in.bmp")).constData(), 0644), 0);
+    const std::string input = Path(folder.File("in.bmp"));
+    testing_support::ExpectSavesKeepWhatTheFileIs(
+        [&](const std::string& path) { return RunBatchInChild(input, path); }, ReadBytes(folder.File("in.bmp")), ".bmp");
+}
 
 TEST(PixmendBatch, ABadOperationIsNamedAndNothingIsWritten)
 {

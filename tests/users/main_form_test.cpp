@@ -312,6 +312,43 @@ TEST(UsersWindow, NewEmptiesTheFieldsAndLeavingTheListWithoutSelectionToo)
     });
 }
 
+// A list written in Windows-1252 shows its names readably, and a Replace of the password writes the
+// name back in the bytes it came in, as every other line.
+TEST(UsersWindow, ANameInWindows1252KeepsItsBytesWhenOnlyThePasswordIsReplaced)
+{
+    TempFolder temp;
+    WriteBytes(temp.File("u.users"), "caf\xE9\told\r\n\x80uro\tx\r\n");
+    CallUsers(temp.Path(), "u.users", [](const Form& form) {
+        EXPECT_EQ(ListRows(form), QStringList({QStringLiteral(u"caf\u00E9"), QStringLiteral(u"\u20ACuro")}));
+        form.Select(0);
+        EXPECT_EQ(form.UserName()->text(), QStringLiteral(u"caf\u00E9"));
+        form.Type(form.UserName()->text(), "new");
+        form.Click("ReplaceButton");
+        form.Type(QStringLiteral(u"th\u00E9"), "t");
+        form.Click("AddButton");
+        form.Click("FinishButton");
+    });
+    EXPECT_EQ(ReadBytes(temp.File("u.users")), QByteArray("caf\xE9\tnew\r\n\x80uro\tx\r\nth\xE9\tt\r\n"));
+}
+
+// A name longer than an edit field holds is shown cut short, and Replace of the password keeps it whole.
+TEST(UsersWindow, AHugeNameIsShownCutShortAndKeptWholeWhenThePasswordIsReplaced)
+{
+    TempFolder temp;
+    const QByteArray name(40000, 'n');
+    WriteBytes(temp.File("u.users"), name + "\told\r\n");
+    CallUsers(temp.Path(), "u.users", [](const Form& form) {
+        const QString cell = ListRows(form).value(0);
+        EXPECT_LT(cell.size(), 2000);
+        EXPECT_TRUE(cell.endsWith(QChar(0x2026)));
+        form.Select(0);
+        form.Type(form.UserName()->text(), "new");
+        form.Click("ReplaceButton");
+        form.Click("FinishButton");
+    });
+    EXPECT_EQ(ReadBytes(temp.File("u.users")), name + "\tnew\r\n");
+}
+
 // ---- A file that cannot be written ---------------------------------------------------------------
 
 // Makes writes beyond a few bytes fail for the whole process, as a full disk or a read-only file
@@ -355,7 +392,8 @@ TEST(UsersWindow, AFailedWriteKeepsTheWindowTheListAndTheOldFile)
             const FileSizeLimit limit(4);
             form.Click("FinishButton");
         }
-        EXPECT_TRUE(message.startsWith("Cannot create file " + temp.File("u.users"))) << message.toStdString();
+        // The system's reason, not "Unknown error".
+        EXPECT_EQ(message, "Cannot create file " + temp.File("u.users") + ". File too large");
         stayedOpen = form.window->isVisible();
         EXPECT_EQ(ListRows(form), QStringList({"x", "a much longer user name than the limit allows"}));
         form.Click("Button4");
