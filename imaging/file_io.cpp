@@ -7,6 +7,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,6 +108,55 @@ void OverwriteInPlace(const std::string& path, std::span<const std::uint8_t> byt
     SyncAndClose(file, path);
 }
 
+// Gathers a writer's small pieces into large writes to the descriptor; a failed write throws
+// "Cannot create file" with the reason.
+class FileSink final : public ByteSink {
+public:
+    FileSink(int fd, const std::string& path) : fd_(fd), path_(path) { buffer_.reserve(kBufferSize); }
+
+    void Write(std::span<const std::uint8_t> bytes) override
+    {
+        // Large pieces go straight to the file rather than through another copy.
+        if (bytes.size() >= kDirectSize || buffer_.size() + bytes.size() > kBufferSize)
+            Flush();
+        if (bytes.size() >= kDirectSize) {
+            Put(bytes);
+            return;
+        }
+        buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+    }
+
+    void Flush()
+    {
+        Put(buffer_);
+        buffer_.clear();
+    }
+
+private:
+    static constexpr std::size_t kBufferSize = std::size_t(1) << 20;
+    static constexpr std::size_t kDirectSize = std::size_t(1) << 16;
+
+    void Put(std::span<const std::uint8_t> bytes)
+    {
+        if (!WriteAll(fd_, bytes))
+            CannotCreate(path_, errno);
+    }
+
+    int fd_;
+    const std::string& path_;
+    std::vector<std::uint8_t> buffer_;
+};
+
+// The whole content that write gives, in memory.
+std::vector<std::uint8_t> Collect(const FileContentWriter& write)
+{
+    MemorySink sink;
+    write(sink);
+    return sink.Take();
+}
+
+thread_local MappedFile* releasableFile = nullptr;
+
 }  // namespace
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t maxBytes)
@@ -142,6 +192,11 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t m
 
 void ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes)
 {
+    ReplaceFile(path, [bytes](ByteSink& sink) { sink.Write(bytes); });
+}
+
+void ReplaceFile(const std::string& path, const FileContentWriter& write)
+{
     struct stat existing {};
     const bool exists = ::stat(path.c_str(), &existing) == 0;
     if (exists && !S_ISREG(existing.st_mode))
@@ -152,7 +207,7 @@ void ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes)
     if (file.fd < 0) {
         const int error = errno;
         if (exists && RefusedByFolder(error)) {
-            OverwriteInPlace(path, bytes);
+            OverwriteInPlace(path, Collect(write));
             return;
         }
         CannotCreate(path, error);
@@ -181,8 +236,9 @@ void ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes)
     if (::fchmod(file.fd, mode) != 0)
         CannotCreate(path, errno);
 
-    if (!WriteAll(file.fd, bytes))
-        CannotCreate(path, errno);
+    FileSink sink(file.fd, path);
+    write(sink);
+    sink.Flush();
     SyncAndClose(file, path);
     if (::rename(temp.c_str(), path.c_str()) != 0) {
         const int error = errno;
@@ -191,12 +247,69 @@ void ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes)
         if (exists && RefusedByFolder(error)) {
             ::unlink(temp.c_str());
             done = true;
-            OverwriteInPlace(path, bytes);
+            OverwriteInPlace(path, Collect(write));
             return;
         }
         CannotCreate(path, error);
     }
     done = true;
+}
+
+MappedFile::MappedFile(const std::string& path, std::uint64_t maxBytes)
+{
+    // Opened and checked as ReadWholeFile does, so that the failures read the same.
+    Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+    if (file.fd < 0)
+        CannotOpen(path, errno);
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0)
+        CannotOpen(path, errno);
+    if (!S_ISREG(info.st_mode))
+        throw Error("Cannot open file \"" + path + "\". It is not a regular file.");
+    if (std::uint64_t(info.st_size) > maxBytes)
+        throw Error("Cannot open file \"" + path + "\". The file is too large (" + std::to_string(info.st_size) +
+                    " bytes).");
+    size_ = static_cast<std::size_t>(info.st_size);
+    if (size_ == 0)
+        return;
+    // Populated at once: one pass of the kernel instead of a page fault for every few pages. What
+    // the reader is done with is given back as it goes, so the file is never held twice.
+    void* p = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.fd, 0);
+    if (p == MAP_FAILED)
+        throw Error("Cannot read file \"" + path + "\". " + std::strerror(errno));
+    data_ = static_cast<const std::uint8_t*>(p);
+}
+
+MappedFile::~MappedFile()
+{
+    if (data_)
+        ::munmap(const_cast<std::uint8_t*>(data_), size_);
+}
+
+void MappedFile::ReleaseBefore(const std::uint8_t* end) noexcept
+{
+    // Given back in steps of a few megabytes: one system call per row would cost more than it saves.
+    constexpr std::size_t kStep = std::size_t(4) << 20;
+    const auto start = reinterpret_cast<std::uintptr_t>(data_);
+    const auto at = reinterpret_cast<std::uintptr_t>(end);
+    if (!data_ || at < start || at > start + size_)
+        return;
+    const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
+    const std::size_t upTo = std::size_t(at - start) / page * page;
+    if (upTo < released_ + kStep)
+        return;
+    ::madvise(const_cast<std::uint8_t*>(data_) + released_, upTo - released_, MADV_DONTNEED);
+    released_ = upTo;
+}
+
+ScopedFileRelease::ScopedFileRelease(MappedFile& file) : previous_(releasableFile) { releasableFile = &file; }
+
+ScopedFileRelease::~ScopedFileRelease() { releasableFile = previous_; }
+
+void ReleaseFileBytesBefore(const std::uint8_t* end) noexcept
+{
+    if (releasableFile)
+        releasableFile->ReleaseBefore(end);
 }
 
 void WriteScratchFile(const std::string& path, std::span<const std::uint8_t> bytes)
