@@ -2,7 +2,8 @@
 // tables, links and pictures that point into another folder, timed step by step: page ready, fill,
 // localise (copies into the work folder), read, normalise, write. Then the time from creating the
 // editor window, as EditorInterface does, to an editable page: for a new document and for the
-// 1 MB one.
+// 1 MB one, and for a new document side by side with a bare QWebEngineView loading an empty page
+// in the same run, as a ratio.
 
 #include "common/text_file.h"
 #include "html/call_state.h"
@@ -22,7 +23,9 @@
 #include <QTemporaryDir>
 #include <QWebEngineView>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -115,7 +118,7 @@ int main(int argc, char** argv)
 
     // The window of one editing run: created, shown, and its document loaded (the state timer starts
     // right after the load).
-    const auto windowToEditable = [&](const char* what, const QString& document) {
+    const auto windowToEditable = [&](const QString& document) {
         html::CallState call;
         call.hostWorkFolder = work;
         call.hostDocument = document;
@@ -131,9 +134,37 @@ int main(int argc, char** argv)
         });
         poll.start(1);
         wait.exec();
-        std::printf("%-28s %8.1f ms\n", what, window.nsecsElapsed() / 1e6);
+        return window.nsecsElapsed() / 1e6;
     };
-    windowToEditable("window to editable (new)", QString());
-    windowToEditable("window to editable (1 MB)", state.DocumentPath);
+    // The floor for any window showing a web page: a bare view, created, shown and loaded with an
+    // empty page.
+    const auto bareView = [] {
+        QElapsedTimer window;
+        window.start();
+        QWebEngineView bare;
+        bare.resize(1024, 768);
+        bare.show();
+        QEventLoop wait;
+        QObject::connect(&bare, &QWebEngineView::loadFinished, &wait, &QEventLoop::quit);
+        QTimer::singleShot(120000, &wait, &QEventLoop::quit);
+        bare.setHtml(QString());
+        wait.exec();
+        return window.nsecsElapsed() / 1e6;
+    };
+    // Alternated, so that both see the same state of the machine; the medians are compared.
+    constexpr int kRounds = 5;
+    std::vector<double> editor, bare;
+    for (int i = 0; i < kRounds; ++i) {
+        editor.push_back(windowToEditable(QString()));
+        bare.push_back(bareView());
+    }
+    std::sort(editor.begin(), editor.end());
+    std::sort(bare.begin(), bare.end());
+    const double editorMedian = editor[kRounds / 2];
+    const double bareMedian = bare[kRounds / 2];
+    std::printf("%-28s %8.1f ms (median of %d)\n", "window to editable (new)", editorMedian, kRounds);
+    std::printf("%-28s %8.1f ms (median of %d)\n", "bare view, empty page", bareMedian, kRounds);
+    std::printf("%-28s %8.2f\n", "ratio new / bare", editorMedian / bareMedian);
+    std::printf("%-28s %8.1f ms\n", "window to editable (1 MB)", windowToEditable(state.DocumentPath));
     return 0;
 }
