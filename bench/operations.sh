@@ -49,26 +49,30 @@ other_ops=${OTHER_OPS:-copy invert blur resize-linear-half}
 
 # Peak memory of one run of a command, in MB.
 peak() { /usr/bin/time -f %M sh -c "$1" 2>&1 >/dev/null | tail -n 1 | awk '{ printf "%.0f", $1 / 1024 }'; }
-# Mean time in ms of the command named $2 in hyperfine's CSV $1.
+# Mean time in ms of the command named $2 in hyperfine's CSV $1, and its processor time (user and
+# system, all threads): on a busy machine the second says more than the first.
 mean_ms() { awk -F, -v n="$2" 'NR > 1 && $1 == n { printf "%.0f", $2 * 1000 }' "$1"; }
+cpu_ms() { awk -F, -v n="$2" 'NR > 1 && $1 == n { printf "%.0f", ($5 + $6) * 1000 }' "$1"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "-" }'; }
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg), $(nproc) processors; $runs runs a command"
-table="| row | pixmend-batch | vips | ours/vips | ImageMagick | ours/IM | peak MB ours / vips / IM |"$'\n'
+table="| row | pixmend-batch ms (cpu) | vips ms (cpu) | ours/vips | ImageMagick ms (cpu) | ours/IM | peak MB ours / vips / IM |"$'\n'
 table+="|---|---|---|---|---|---|---|"$'\n'
 for f in $formats; do
   for c in "${cases[@]}"; do
     IFS='|' read -r name op vipsop magickop <<<"$c"
     if [ "$f" != tif ] && [[ " $other_ops " != *" $name "* ]]; then continue; fi
     vipsop=${vipsop//IN/$w/in.$f}; vipsop=${vipsop//OUT/$w/out-vips.$f}
-    [ "$f" = jpg ] && vipsop="$vipsop[Q=90]"
+    quality=""
+    if [ "$f" = jpg ]; then vipsop="$vipsop[Q=90]"; quality="-quality 90"; fi
     ours="$batch $w/in.$f $w/out-ours.$f $op"
     vips_="vips $vipsop"
-    im="$magick $w/in.$f $magickop $( [ "$f" = jpg ] && echo -quality 90 ) $w/out-im.$f"
+    im="$magick $w/in.$f $magickop $quality $w/out-im.$f"
     hyperfine --warmup 1 --runs "$runs" --style none --export-csv "$w/row.csv" \
       -n ours "$ours" -n vips "$vips_" -n im "$im" >/dev/null 2>&1 || { echo "$f $name: a command failed"; continue; }
     t_ours=$(mean_ms "$w/row.csv" ours); t_vips=$(mean_ms "$w/row.csv" vips); t_im=$(mean_ms "$w/row.csv" im)
-    row="| $f $name | $t_ours ms | $t_vips ms | $(ratio "$t_ours" "$t_vips") | $t_im ms | $(ratio "$t_ours" "$t_im") | $(peak "$ours") / $(peak "$vips_") / $(peak "$im") |"
+    c_ours=$(cpu_ms "$w/row.csv" ours); c_vips=$(cpu_ms "$w/row.csv" vips); c_im=$(cpu_ms "$w/row.csv" im)
+    row="| $f $name | $t_ours ($c_ours) | $t_vips ($c_vips) | $(ratio "$t_ours" "$t_vips") | $t_im ($c_im) | $(ratio "$t_ours" "$t_im") | $(peak "$ours") / $(peak "$vips_") / $(peak "$im") |"
     echo "$row"
     table+="$row"$'\n'
   done

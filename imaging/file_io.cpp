@@ -57,6 +57,25 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes)
     CannotCreate(path, std::strerror(error));
 }
 
+// Opens the regular file at path for reading and returns its size. Throws Error naming the file
+// when it cannot be opened, is not a regular file or is larger than maxBytes.
+std::size_t OpenForReading(const std::string& path, std::uint64_t maxBytes, Descriptor& file)
+{
+    // O_NONBLOCK so that a pipe given by mistake cannot stall the open; it is refused just below.
+    file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (file.fd < 0)
+        CannotOpen(path, errno);
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0)
+        CannotOpen(path, errno);
+    if (!S_ISREG(info.st_mode))
+        throw Error("Cannot open file \"" + path + "\". It is not a regular file.");
+    if (std::uint64_t(info.st_size) > maxBytes)
+        throw Error("Cannot open file \"" + path + "\". The file is too large (" + std::to_string(info.st_size) +
+                    " bytes).");
+    return static_cast<std::size_t>(info.st_size);
+}
+
 // The folder's permissions (or its attributes) refused a new entry or a rename: the existing file
 // itself may still be writable. Other failures (a full or read-only disk) are not worked around.
 bool RefusedByFolder(int error) { return error == EACCES || error == EPERM; }
@@ -161,20 +180,9 @@ thread_local MappedFile* releasableFile = nullptr;
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t maxBytes)
 {
-    // O_NONBLOCK so that a pipe given by mistake cannot stall the open; it is refused just below.
-    Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-    if (file.fd < 0)
-        CannotOpen(path, errno);
-    struct stat info {};
-    if (::fstat(file.fd, &info) != 0)
-        CannotOpen(path, errno);
-    if (!S_ISREG(info.st_mode))
-        throw Error("Cannot open file \"" + path + "\". It is not a regular file.");
-    if (std::uint64_t(info.st_size) > maxBytes)
-        throw Error("Cannot open file \"" + path + "\". The file is too large (" + std::to_string(info.st_size) +
-                    " bytes).");
-
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
+    Descriptor file;
+    const std::size_t size = OpenForReading(path, maxBytes, file);
+    std::vector<std::uint8_t> bytes(size);
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::read(file.fd, bytes.data() + done, bytes.size() - done);
@@ -257,19 +265,8 @@ void ReplaceFile(const std::string& path, const FileContentWriter& write)
 
 MappedFile::MappedFile(const std::string& path, std::uint64_t maxBytes)
 {
-    // Opened and checked as ReadWholeFile does, so that the failures read the same.
-    Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-    if (file.fd < 0)
-        CannotOpen(path, errno);
-    struct stat info {};
-    if (::fstat(file.fd, &info) != 0)
-        CannotOpen(path, errno);
-    if (!S_ISREG(info.st_mode))
-        throw Error("Cannot open file \"" + path + "\". It is not a regular file.");
-    if (std::uint64_t(info.st_size) > maxBytes)
-        throw Error("Cannot open file \"" + path + "\". The file is too large (" + std::to_string(info.st_size) +
-                    " bytes).");
-    size_ = static_cast<std::size_t>(info.st_size);
+    Descriptor file;
+    size_ = OpenForReading(path, maxBytes, file);
     if (size_ == 0)
         return;
     // Populated at once: one pass of the kernel instead of a page fault for every few pages. What

@@ -389,7 +389,10 @@ Image ReadBmp(ByteSpan file)
     return bmp_detail::DecodeDib(dib, header, kBmpFailure);
 }
 
-Bytes WriteBmp(const Image& image) { return EncodeInMemory(image, WriteBmp); }
+Bytes WriteBmp(const Image& image)
+{
+    return EncodeInMemory(image, WriteBmp, kFileHeaderSize + kInfoHeaderSize + image.PixelCount() * 4);
+}
 
 void WriteBmp(const Image& image, ByteSink& sink)
 {

@@ -18,11 +18,12 @@ using Bytes = std::vector<std::uint8_t>;
 using ByteSpan = std::span<const std::uint8_t>;
 
 // The writers that stream give their file to a sink in pieces; the form returning Bytes gives the
-// same bytes whole.
+// same bytes whole, collected in a buffer that starts with room for expectedSize bytes.
 using StreamingWriter = void (*)(const Image&, ByteSink&);
-inline Bytes EncodeInMemory(const Image& image, StreamingWriter write)
+inline Bytes EncodeInMemory(const Image& image, StreamingWriter write, std::size_t expectedSize)
 {
     MemorySink sink;
+    sink.Reserve(expectedSize);
     write(image, sink);
     return sink.Take();
 }

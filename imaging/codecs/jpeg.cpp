@@ -258,7 +258,8 @@ Image ReadJpeg(ByteSpan file)
     return image;
 }
 
-Bytes WriteJpeg(const Image& image) { return EncodeInMemory(image, WriteJpeg); }
+// Room for about a byte a pixel saves most of the regrowing for photographs at this quality.
+Bytes WriteJpeg(const Image& image) { return EncodeInMemory(image, WriteJpeg, image.PixelCount() + 65536); }
 
 void WriteJpeg(const Image& image, ByteSink& sink)
 {

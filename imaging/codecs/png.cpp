@@ -220,7 +220,8 @@ Image ReadPng(ByteSpan file)
     return image;
 }
 
-Bytes WritePng(const Image& image) { return EncodeInMemory(image, WritePng); }
+// Room for about a byte a pixel saves most of the regrowing.
+Bytes WritePng(const Image& image) { return EncodeInMemory(image, WritePng, image.PixelCount() + 4096); }
 
 void WritePng(const Image& image, ByteSink& sink)
 {

@@ -161,7 +161,7 @@ Image ReadTga(ByteSpan data)
     return image;
 }
 
-Bytes WriteTga(const Image& image) { return EncodeInMemory(image, WriteTga); }
+Bytes WriteTga(const Image& image) { return EncodeInMemory(image, WriteTga, 18 + image.PixelCount() * 3); }
 
 void WriteTga(const Image& image, ByteSink& sink)
 {

@@ -452,7 +452,10 @@ Image ReadTiff(ByteSpan data)
     return image;
 }
 
-Bytes WriteTiff(const Image& image) { return EncodeInMemory(image, WriteTiff); }
+Bytes WriteTiff(const Image& image)
+{
+    return EncodeInMemory(image, WriteTiff, 512 + image.PixelCount() * 3);  // the header takes less than 512 bytes
+}
 
 void WriteTiff(const Image& image, ByteSink& sink)
 {
