@@ -1,9 +1,9 @@
-// Load and save of a large fragment through the real engine (offscreen): a 1 MB fragment of
-// tables, links and pictures that point into another folder, timed step by step: page ready, fill,
-// localise (copies into the work folder), read, normalise, write. Then the time from creating the
-// editor window, as EditorInterface does, to an editable page: for a new document and for the
-// 1 MB one, and for a new document side by side with a bare QWebEngineView loading an empty page
-// in the same run, as a ratio.
+// Load and save of a large fragment through the real engine (offscreen), and the time from creating
+// the editor window, as EditorInterface does, to an editable page. Once the engine is up: a new
+// document's window side by side with a bare QWebEngineView loading an empty page, as a ratio. Then
+// a 1 MB fragment of tables, links and pictures that point into another folder, timed step by step:
+// fill, localise (copies into the work folder), read, normalise, write; and the window of that
+// fragment.
 
 #include "common/text_file.h"
 #include "html/call_state.h"
@@ -97,24 +97,6 @@ int main(int argc, char** argv)
         return 1;
     }
     Report("page ready", timer);
-    if (!html::LoadDocument(engine, state)) {
-        std::fprintf(stderr, "the document did not load\n");
-        return 1;
-    }
-    Report("fill", timer);
-    html::LocalizeLinks(engine, state);
-    html::LocalizeImages(engine, state);
-    Report("localise", timer);
-    const QString markup = html::InnerHtml(engine);
-    Report("read", timer);
-    const QByteArray bytes = html::FragmentFileBytes(markup);
-    Report("normalise", timer);
-    common::WriteFileAtomically(state.DocumentPath, bytes);
-    Report("write", timer);
-    html::SaveDocument(engine, state);
-    Report("second save", timer);
-    std::printf("saved: %lld bytes, %lld files in the work folder\n", static_cast<long long>(bytes.size()),
-                static_cast<long long>(QDir(work).entryList(QDir::Files).size()));
 
     // The window of one editing run: created, shown, and its document loaded (the state timer starts
     // right after the load).
@@ -165,6 +147,27 @@ int main(int argc, char** argv)
     std::printf("%-28s %8.1f ms (median of %d)\n", "window to editable (new)", editorMedian, kRounds);
     std::printf("%-28s %8.1f ms (median of %d)\n", "bare view, empty page", bareMedian, kRounds);
     std::printf("%-28s %8.2f\n", "ratio new / bare", editorMedian / bareMedian);
+
+    timer.restart();
+    if (!html::LoadDocument(engine, state)) {
+        std::fprintf(stderr, "the document did not load\n");
+        return 1;
+    }
+    Report("fill", timer);
+    html::LocalizeLinks(engine, state);
+    html::LocalizeImages(engine, state);
+    Report("localise", timer);
+    const QString markup = html::InnerHtml(engine);
+    Report("read", timer);
+    const QByteArray bytes = html::FragmentFileBytes(markup);
+    Report("normalise", timer);
+    common::WriteFileAtomically(state.DocumentPath, bytes);
+    Report("write", timer);
+    html::SaveDocument(engine, state);
+    Report("second save", timer);
+    std::printf("saved: %lld bytes, %lld files in the work folder\n", static_cast<long long>(bytes.size()),
+                static_cast<long long>(QDir(work).entryList(QDir::Files).size()));
+
     std::printf("%-28s %8.1f ms\n", "window to editable (1 MB)", windowToEditable(state.DocumentPath));
     return 0;
 }
