@@ -1,8 +1,9 @@
-// Load and save of a large fragment through the real engine (offscreen): a 1 MB fragment of
-// tables, links and pictures that point into another folder, timed step by step: page ready, fill,
-// localise (copies into the work folder), read, normalise, write. Then the time from creating the
-// editor window, as EditorInterface does, to an editable page: for a new document and for the
-// 1 MB one.
+// Load and save of a large fragment through the real engine (offscreen), and the time from creating
+// the editor window, as EditorInterface does, to an editable page. Once the engine is up: a new
+// document's window side by side with a bare QWebEngineView loading an empty page, as a ratio. Then
+// a 1 MB fragment of tables, links and pictures that point into another folder, timed step by step:
+// fill, localise (copies into the work folder), read, normalise, write; and the window of that
+// fragment.
 
 #include "common/text_file.h"
 #include "html/call_state.h"
@@ -22,7 +23,9 @@
 #include <QTemporaryDir>
 #include <QWebEngineView>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -94,6 +97,58 @@ int main(int argc, char** argv)
         return 1;
     }
     Report("page ready", timer);
+
+    // The window of one editing run: created, shown, and its document loaded (the state timer starts
+    // right after the load).
+    const auto windowToEditable = [&](const QString& document) {
+        html::CallState call;
+        call.hostWorkFolder = work;
+        call.hostDocument = document;
+        QElapsedTimer window;
+        window.start();
+        html::TEditorForm form(call, root.path() + "/");
+        form.show();
+        QEventLoop wait;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &wait, [&] {
+            if (form.StateTimer->isActive() || window.elapsed() > 120000)
+                wait.quit();
+        });
+        poll.start(1);
+        wait.exec();
+        return window.nsecsElapsed() / 1e6;
+    };
+    // The floor for any window showing a web page: a bare view, created, shown and loaded with an
+    // empty page.
+    const auto bareView = [] {
+        QElapsedTimer window;
+        window.start();
+        QWebEngineView bare;
+        bare.resize(1024, 768);
+        bare.show();
+        QEventLoop wait;
+        QObject::connect(&bare, &QWebEngineView::loadFinished, &wait, &QEventLoop::quit);
+        QTimer::singleShot(120000, &wait, &QEventLoop::quit);
+        bare.setHtml(QString());
+        wait.exec();
+        return window.nsecsElapsed() / 1e6;
+    };
+    // Alternated, so that both see the same state of the machine; the medians are compared.
+    constexpr int kRounds = 5;
+    std::vector<double> editor, bare;
+    for (int i = 0; i < kRounds; ++i) {
+        editor.push_back(windowToEditable(QString()));
+        bare.push_back(bareView());
+    }
+    std::sort(editor.begin(), editor.end());
+    std::sort(bare.begin(), bare.end());
+    const double editorMedian = editor[kRounds / 2];
+    const double bareMedian = bare[kRounds / 2];
+    std::printf("%-28s %8.1f ms (median of %d)\n", "window to editable (new)", editorMedian, kRounds);
+    std::printf("%-28s %8.1f ms (median of %d)\n", "bare view, empty page", bareMedian, kRounds);
+    std::printf("%-28s %8.2f\n", "ratio new / bare", editorMedian / bareMedian);
+
+    timer.restart();
     if (!html::LoadDocument(engine, state)) {
         std::fprintf(stderr, "the document did not load\n");
         return 1;
@@ -113,27 +168,6 @@ int main(int argc, char** argv)
     std::printf("saved: %lld bytes, %lld files in the work folder\n", static_cast<long long>(bytes.size()),
                 static_cast<long long>(QDir(work).entryList(QDir::Files).size()));
 
-    // The window of one editing run: created, shown, and its document loaded (the state timer starts
-    // right after the load).
-    const auto windowToEditable = [&](const char* what, const QString& document) {
-        html::CallState call;
-        call.hostWorkFolder = work;
-        call.hostDocument = document;
-        QElapsedTimer window;
-        window.start();
-        html::TEditorForm form(call, root.path() + "/");
-        form.show();
-        QEventLoop wait;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &wait, [&] {
-            if (form.StateTimer->isActive() || window.elapsed() > 120000)
-                wait.quit();
-        });
-        poll.start(1);
-        wait.exec();
-        std::printf("%-28s %8.1f ms\n", what, window.nsecsElapsed() / 1e6);
-    };
-    windowToEditable("window to editable (new)", QString());
-    windowToEditable("window to editable (1 MB)", state.DocumentPath);
+    std::printf("%-28s %8.1f ms\n", "window to editable (1 MB)", windowToEditable(state.DocumentPath));
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,8 +58,27 @@ bool WriteAll(int fd, std::span<const std::uint8_t> bytes)
     CannotCreate(path, std::strerror(error));
 }
 
-// The folder's permissions (or its attributes) refused a new entry: the existing file itself may
-// still be writable. Other failures (a full or read-only disk) are not worked around.
+// Opens the regular file at path for reading and returns its size. Throws Error naming the file
+// when it cannot be opened, is not a regular file or is larger than maxBytes.
+std::size_t OpenForReading(const std::string& path, std::uint64_t maxBytes, Descriptor& file)
+{
+    // O_NONBLOCK so that a pipe given by mistake cannot stall the open; it is refused just below.
+    file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (file.fd < 0)
+        CannotOpen(path, errno);
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0)
+        CannotOpen(path, errno);
+    if (!S_ISREG(info.st_mode))
+        throw Error("Cannot open file \"" + path + "\". It is not a regular file.");
+    if (std::uint64_t(info.st_size) > maxBytes)
+        throw Error("Cannot open file \"" + path + "\". The file is too large (" + std::to_string(info.st_size) +
+                    " bytes).");
+    return static_cast<std::size_t>(info.st_size);
+}
+
+// The folder's permissions (or its attributes) refused a new entry or a rename: the existing file
+// itself may still be writable. Other failures (a full or read-only disk) are not worked around.
 bool RefusedByFolder(int error) { return error == EACCES || error == EPERM; }
 
 // Puts what was written to file on the disk and closes it; a failure of either names the reason.
@@ -239,24 +259,62 @@ void CommitReplacement(Replacement& r)
     }
 }
 
+// Gathers a writer's small pieces into large writes to the descriptor; a failed write throws
+// "Cannot create file" with the reason.
+class FileSink final : public ByteSink {
+public:
+    FileSink(int fd, const std::string& path) : fd_(fd), path_(path) { buffer_.reserve(kBufferSize); }
+
+    void Write(std::span<const std::uint8_t> bytes) override
+    {
+        // Large pieces go straight to the file rather than through another copy.
+        if (bytes.size() >= kDirectSize || buffer_.size() + bytes.size() > kBufferSize)
+            Flush();
+        if (bytes.size() >= kDirectSize) {
+            Put(bytes);
+            return;
+        }
+        buffer_.insert(buffer_.end(), bytes.begin(), bytes.end());
+    }
+
+    void Flush()
+    {
+        Put(buffer_);
+        buffer_.clear();
+    }
+
+private:
+    static constexpr std::size_t kBufferSize = std::size_t(1) << 20;
+    static constexpr std::size_t kDirectSize = std::size_t(1) << 16;
+
+    void Put(std::span<const std::uint8_t> bytes)
+    {
+        if (!WriteAll(fd_, bytes))
+            CannotCreate(path_, errno);
+    }
+
+    int fd_;
+    const std::string& path_;
+    std::vector<std::uint8_t> buffer_;
+};
+
+// The whole content that write gives, in memory.
+std::vector<std::uint8_t> Collect(const FileContentWriter& write)
+{
+    MemorySink sink;
+    write(sink);
+    return sink.Take();
+}
+
+thread_local MappedFile* releasableFile = nullptr;
+
 }  // namespace
 
 std::vector<std::uint8_t> ReadWholeFile(const std::string& path, std::uint64_t maxBytes)
 {
-    // O_NONBLOCK so that a pipe given by mistake cannot stall the open; it is refused just below.
-    Descriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
-    if (file.fd < 0)
-        CannotOpen(path, errno);
-    struct stat info {};
-    if (::fstat(file.fd, &info) != 0)
-        CannotOpen(path, errno);
-    if (!S_ISREG(info.st_mode))
-        throw Error("Cannot open file \"" + path + "\". It is not a regular file.");
-    if (std::uint64_t(info.st_size) > maxBytes)
-        throw Error("Cannot open file \"" + path + "\". The file is too large (" + std::to_string(info.st_size) +
-                    " bytes).");
-
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
+    Descriptor file;
+    const std::size_t size = OpenForReading(path, maxBytes, file);
+    std::vector<std::uint8_t> bytes(size);
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::read(file.fd, bytes.data() + done, bytes.size() - done);
@@ -279,15 +337,67 @@ WriteError::WriteError(const std::string& path, const std::string& reason)
 
 void ReplaceFile(const std::string& path, std::span<const std::uint8_t> bytes, unsigned newFileMode)
 {
+    ReplaceFile(path, [bytes](ByteSink& sink) { sink.Write(bytes); }, newFileMode);
+}
+
+void ReplaceFile(const std::string& path, const FileContentWriter& write, unsigned newFileMode)
+{
     Replacement r;
     PrepareReplacement(r, path, newFileMode);
     if (r.inPlace) {
-        OverwriteInPlace(r.target, path, bytes);
+        OverwriteInPlace(r.target, path, Collect(write));
         return;
     }
-    if (!WriteAll(r.file.fd, bytes))
-        CannotCreate(path, errno);
+    FileSink sink(r.file.fd, path);
+    write(sink);
+    sink.Flush();
     CommitReplacement(r);
+}
+
+MappedFile::MappedFile(const std::string& path, std::uint64_t maxBytes)
+{
+    Descriptor file;
+    size_ = OpenForReading(path, maxBytes, file);
+    if (size_ == 0)
+        return;
+    // Populated at once: one pass of the kernel instead of a page fault for every few pages. What
+    // the reader is done with is given back as it goes, so the file is never held twice.
+    void* p = ::mmap(nullptr, size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.fd, 0);
+    if (p == MAP_FAILED)
+        throw Error("Cannot read file \"" + path + "\". " + std::strerror(errno));
+    data_ = static_cast<const std::uint8_t*>(p);
+}
+
+MappedFile::~MappedFile()
+{
+    if (data_)
+        ::munmap(const_cast<std::uint8_t*>(data_), size_);
+}
+
+void MappedFile::ReleaseBefore(const std::uint8_t* end) noexcept
+{
+    // Given back in steps of a few megabytes: one system call per row would cost more than it saves.
+    constexpr std::size_t kStep = std::size_t(4) << 20;
+    const auto start = reinterpret_cast<std::uintptr_t>(data_);
+    const auto at = reinterpret_cast<std::uintptr_t>(end);
+    if (!data_ || at < start || at > start + size_)
+        return;
+    const std::size_t page = std::size_t(::sysconf(_SC_PAGESIZE));
+    const std::size_t upTo = std::size_t(at - start) / page * page;
+    if (upTo < released_ + kStep)
+        return;
+    ::madvise(const_cast<std::uint8_t*>(data_) + released_, upTo - released_, MADV_DONTNEED);
+    released_ = upTo;
+}
+
+ScopedFileRelease::ScopedFileRelease(MappedFile& file) : previous_(releasableFile) { releasableFile = &file; }
+
+ScopedFileRelease::~ScopedFileRelease() { releasableFile = previous_; }
+
+void ReleaseFileBytesBefore(const std::uint8_t* end) noexcept
+{
+    if (releasableFile)
+        releasableFile->ReleaseBefore(end);
 }
 
 void WriteScratchFile(const std::string& path, std::span<const std::uint8_t> bytes)

@@ -19,13 +19,41 @@ std::string Lower(std::string_view text)
 struct WriterEntry {
     const char* extension;  // lower case, without the dot
     ImageWriter write;
+    StreamingWriter stream;
 };
+
+// Picks the overload of a writer that returns the whole file, or the one that streams.
+constexpr ImageWriter Whole(ImageWriter write) { return write; }
+constexpr StreamingWriter Streaming(StreamingWriter write) { return write; }
+
+// A writer that builds its file in memory, given to a sink in one piece.
+template <ImageWriter write>
+void InOnePiece(const Image& image, ByteSink& sink)
+{
+    sink.Write(write(image));
+}
 
 // The extensions that Save writes. Icons, metafiles and Photo CD pictures are read, never written.
 const WriterEntry kWriters[] = {
-    {"bmp", WriteBmp}, {"jpg", WriteJpeg}, {"jpeg", WriteJpeg}, {"gif", WriteGif},
-    {"png", WritePng}, {"pcx", WritePcx},  {"tif", WriteTiff},   {"tga", WriteTga},
+    {"bmp", Whole(WriteBmp), Streaming(WriteBmp)},
+    {"jpg", Whole(WriteJpeg), Streaming(WriteJpeg)},
+    {"jpeg", Whole(WriteJpeg), Streaming(WriteJpeg)},
+    {"gif", WriteGif, InOnePiece<WriteGif>},
+    {"png", Whole(WritePng), Streaming(WritePng)},
+    {"pcx", WritePcx, InOnePiece<WritePcx>},
+    {"tif", Whole(WriteTiff), Streaming(WriteTiff)},
+    {"tga", Whole(WriteTga), Streaming(WriteTga)},
 };
+
+const WriterEntry* FindWriterEntry(std::string_view path)
+{
+    const std::string extension = Lower(FileExtension(path));
+    for (const WriterEntry& entry : kWriters) {
+        if (extension == entry.extension)
+            return &entry;
+    }
+    return nullptr;
+}
 
 }  // namespace
 
@@ -33,18 +61,18 @@ const std::vector<ImageFormat>& ImageFormatRegistry()
 {
     // The four-letter TIFF extension is deliberately absent: such files are neither read nor written.
     static const std::vector<ImageFormat> registry = {
-        {"wmf", "Metafiles", ReadWmf, false},
-        {"emf", "Enhanced Metafiles", ReadEmf, false},
-        {"ico", "Icons", ReadIco, false},
-        {"bmp", "Bitmaps", ReadBmp, true},
-        {"jpeg", "JPEG Image File", ReadJpeg, false},
-        {"jpg", "JPEG Image File", ReadJpeg, false},
-        {"gif", "GIF Image", ReadGif, false},
-        {"tif", "TIFF-Format", ReadTiff, false},
-        {"tga", "TGA-Format", ReadTga, false},
-        {"pcd", "PCD-Format", ReadPcd, false},
-        {"pcx", "PCX-Format", ReadPcx, false},
-        {"png", "Portable Network Graphics", ReadPng, false},
+        {"wmf", "Metafiles", ReadWmf, false, false},
+        {"emf", "Enhanced Metafiles", ReadEmf, false, false},
+        {"ico", "Icons", ReadIco, false, false},
+        {"bmp", "Bitmaps", ReadBmp, true, false},
+        {"jpeg", "JPEG Image File", ReadJpeg, false, true},
+        {"jpg", "JPEG Image File", ReadJpeg, false, true},
+        {"gif", "GIF Image", ReadGif, false, false},
+        {"tif", "TIFF-Format", ReadTiff, false, true},
+        {"tga", "TGA-Format", ReadTga, false, true},
+        {"pcd", "PCD-Format", ReadPcd, false, true},
+        {"pcx", "PCX-Format", ReadPcx, false, true},
+        {"png", "Portable Network Graphics", ReadPng, false, false},
     };
     return registry;
 }
@@ -74,7 +102,7 @@ Image DecodeImage(std::string_view path, ByteSpan file)
     if (!format)
         throw Error("Unknown picture file extension (." + FileExtension(path) + ")");
     Image image = format->read(file);
-    if (!format->keepsAlpha)
+    if (!format->keepsAlpha && !format->readsOpaque)
         ComposeOntoBlack(image);
     return image;
 }
@@ -84,27 +112,27 @@ Image ReadImageFile(const std::string& path)
     // The extension is checked before the file is touched, so an unknown one is reported as such.
     if (!FindImageFormat(path))
         throw Error("Unknown picture file extension (." + FileExtension(path) + ")");
-    const std::vector<std::uint8_t> bytes = ReadWholeFile(path);
-    return DecodeImage(path, bytes);
+    // Mapped rather than read: the readers give back the pages they are done with, so the file's
+    // bytes and the picture are never both held in full.
+    MappedFile file(path);
+    ScopedFileRelease release(file);
+    return DecodeImage(path, file.Bytes());
 }
 
 ImageWriter FindImageWriter(std::string_view path)
 {
-    const std::string extension = Lower(FileExtension(path));
-    for (const WriterEntry& entry : kWriters) {
-        if (extension == entry.extension)
-            return entry.write;
-    }
-    return nullptr;
+    const WriterEntry* entry = FindWriterEntry(path);
+    return entry ? entry->write : nullptr;
 }
 
 bool SaveImageFile(const Image& image, const std::string& path)
 {
-    const ImageWriter write = FindImageWriter(path);
-    if (!write)
+    const WriterEntry* entry = FindWriterEntry(path);
+    if (!entry)
         return false;
-    const Bytes bytes = write(image);
-    ReplaceFile(path, bytes);
+    // Encoded straight into the new file: the temporary file and the rename already keep a failed
+    // write from leaving a partial file at path.
+    ReplaceFile(path, [&](ByteSink& sink) { entry->stream(image, sink); });
     return true;
 }
 

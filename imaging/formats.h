@@ -15,6 +15,7 @@ struct ImageFormat {
     const char* description;
     Image (*read)(ByteSpan file);
     bool keepsAlpha;          // only bitmaps keep the alpha their file gives; all else is composed onto black
+    bool readsOpaque;         // the reader gives only opaque pixels, so composing them would change nothing
 };
 
 // In the order the formats are registered; searched from the last entry to the first.
@@ -37,8 +38,8 @@ Image ReadImageFile(const std::string& path);
 using ImageWriter = Bytes (*)(const Image&);
 ImageWriter FindImageWriter(std::string_view path);
 
-// Writes image to path in the format of its extension. The file is encoded in memory and then
-// replaces path atomically, or is written over it when only the file itself is writable (see
+// Writes image to path in the format of its extension. The file is encoded into a new file beside
+// path, which then replaces path atomically, or is written over it when only the file itself is writable (see
 // ReplaceFile); a failure throws Error ("Cannot create file %s. " and the reason when the file cannot
 // be written) and leaves path as it was. An extension without a writer writes nothing and returns false.
 bool SaveImageFile(const Image& image, const std::string& path);

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace imaging {
@@ -30,6 +32,40 @@ inline constexpr std::int64_t kMaxImagePixels = std::int64_t(1) << 28;
 // kMaxImagePixels. Readers call it with the dimensions from a file before allocating anything.
 void CheckImageSize(std::int64_t width, std::int64_t height);
 
+// Memory for pixel buffers (see PixelAllocator); AllocatePixelMemory throws std::bad_alloc.
+void* AllocatePixelMemory(std::size_t bytes);
+void FreePixelMemory(void* p, std::size_t bytes) noexcept;
+
+// Allocates pixel storage. Elements are left as they are unless a value is given (a vector's
+// resize does not clear them), because nearly every buffer is written in full right after; and a
+// large buffer starts on a huge-page boundary and asks for huge pages, which cuts the page faults
+// of a 24-megapixel picture from about 23,000 to about 50.
+template <class T>
+struct PixelAllocator {
+    using value_type = T;
+    PixelAllocator() = default;
+    template <class U>
+    PixelAllocator(const PixelAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t count) { return static_cast<T*>(AllocatePixelMemory(count * sizeof(T))); }
+    void deallocate(T* p, std::size_t count) noexcept { FreePixelMemory(p, count * sizeof(T)); }
+
+    template <class U>
+    void construct(U* p) noexcept
+    {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+
+    friend bool operator==(const PixelAllocator&, const PixelAllocator&) { return true; }
+};
+
+using PixelBuffer = std::vector<Pixel, PixelAllocator<Pixel>>;
+
 // An image buffer: width x height pixels stored row by row from the top-left corner. An empty
 // image is 0 x 0. Copying copies size and pixels exactly.
 class Image {
@@ -37,6 +73,10 @@ public:
     Image() = default;
     // A width x height image filled with fill. Throws Error when the size is not acceptable.
     Image(int width, int height, Pixel fill = 0);
+    // A width x height image whose pixels are undefined until written: for readers and operations
+    // that write every pixel, so that the buffer is not cleared only to be overwritten. Throws
+    // Error when the size is not acceptable.
+    static Image Uninitialised(int width, int height);
 
     int Width() const { return width_; }
     int Height() const { return height_; }
@@ -48,8 +88,8 @@ public:
     Pixel& At(int x, int y) { return Row(y)[x]; }
     Pixel At(int x, int y) const { return Row(y)[x]; }
 
-    std::vector<Pixel>& Pixels() { return pixels_; }
-    const std::vector<Pixel>& Pixels() const { return pixels_; }
+    PixelBuffer& Pixels() { return pixels_; }
+    const PixelBuffer& Pixels() const { return pixels_; }
 
     friend bool operator==(const Image& a, const Image& b)
     {
@@ -59,11 +99,12 @@ public:
 private:
     int width_ = 0;
     int height_ = 0;
-    std::vector<Pixel> pixels_;
+    PixelBuffer pixels_;
 };
 
 // Draws the image onto black and makes it opaque: each colour value becomes value x alpha / 255,
 // rounded, and alpha becomes 255. This is how every picture but a 32-bit bitmap is taken in.
+// Opaque stretches are only read, never written.
 void ComposeOntoBlack(Image& image);
 
 }  // namespace imaging

@@ -2,10 +2,13 @@
 
 #include "imaging/codecs/byte_reader.h"
 #include "imaging/codecs/codecs.h"
+#include "imaging/codecs/pixel_rows.h"
 #include "imaging/error.h"
+#include "imaging/file_io.h"
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 namespace imaging {
 namespace bmp_detail {
@@ -75,10 +78,23 @@ void DecodeUncompressed(ByteSpan dib, const DibHeader& header, Image& image, con
 
     const int width = image.Width();
     const std::vector<Pixel>& palette = header.palette;
+    // Blue, green, red and alpha bytes, as a Pixel holds them in memory: rows are copied whole.
+    const bool plain32 = header.bitCount == 32 && red.mask == 0x00FF0000 && green.mask == 0x0000FF00 &&
+                         blue.mask == 0x000000FF;
     for (int r = 0; r < image.Height(); ++r) {
         const std::uint8_t* src = dib.data() + header.pixelOffset + std::uint64_t(r) * stride;
         // Rows are stored bottom-up unless the height was negative.
         Pixel* dst = image.Row(header.topDown ? r : image.Height() - 1 - r);
+        ReleaseFileBytesBefore(src);
+        if (plain32) {
+            std::memcpy(dst, src, std::size_t(width) * sizeof(Pixel));
+            continue;
+        }
+        if (header.bitCount == 8) {
+            if (!IndexesToPixels(src, std::size_t(width), palette.data(), palette.size(), dst))
+                in.Fail();
+            continue;
+        }
         switch (header.bitCount) {
         case 1:
         case 4:
@@ -103,8 +119,7 @@ void DecodeUncompressed(ByteSpan dib, const DibHeader& header, Image& image, con
             }
             break;
         case 24:
-            for (int x = 0; x < width; ++x)
-                dst[x] = MakePixel(src[3 * x + 2], src[3 * x + 1], src[3 * x]);
+            BgrToPixels(src, std::size_t(width), dst);
             break;
         case 32:
             for (int x = 0; x < width; ++x) {
@@ -341,7 +356,8 @@ Image DecodeDib(ByteSpan dib, DibHeader& header, const std::string& failure)
     if (header.pixelOffset > dib.size() || stride * (height - 1) + rowBytes > dib.size() - header.pixelOffset)
         in.Fail();
     header.pixelEnd = header.pixelOffset + stride * height;
-    Image image(int(header.width), int(header.height));
+    // Every row is written by the decoding below.
+    Image image = Image::Uninitialised(int(header.width), int(header.height));
     DecodeUncompressed(dib, header, image, in);
     return image;
 }
@@ -375,6 +391,11 @@ Image ReadBmp(ByteSpan file)
 
 Bytes WriteBmp(const Image& image)
 {
+    return EncodeInMemory(image, WriteBmp, kFileHeaderSize + kInfoHeaderSize + image.PixelCount() * 4);
+}
+
+void WriteBmp(const Image& image, ByteSink& sink)
+{
     if (image.Empty())
         throw Error("Cannot write an empty picture as a bitmap");
     const std::uint32_t width = std::uint32_t(image.Width());
@@ -384,7 +405,6 @@ Bytes WriteBmp(const Image& image)
     const std::uint32_t offset = kFileHeaderSize + kInfoHeaderSize;
 
     ByteWriter out;
-    out.Reserve(std::size_t(offset) + pixelBytes);
     out.U8('B');
     out.U8('M');
     out.U32LE(offset + pixelBytes);
@@ -403,14 +423,16 @@ Bytes WriteBmp(const Image& image)
     out.U32LE(0);  // colours used
     out.U32LE(0);  // colours important
 
+    sink.Write(out.Take());
+
     // Blue, green, red, alpha: the fourth byte carries the alpha so that a written picture reads
-    // back with every channel intact.
+    // back with every channel intact. That is a Pixel's own layout in memory, so rows go out as
+    // they are, bottom row first.
+    static_assert(std::endian::native == std::endian::little);
     for (int y = image.Height() - 1; y >= 0; --y) {
-        const Pixel* row = image.Row(y);
-        for (int x = 0; x < image.Width(); ++x)
-            out.U32LE(row[x]);
+        const auto* row = reinterpret_cast<const std::uint8_t*>(image.Row(y));
+        sink.Write({row, std::size_t(width) * sizeof(Pixel)});
     }
-    return out.Take();
 }
 
 }  // namespace imaging

@@ -5,6 +5,7 @@
 // Readers throw Error with their format's failure text and never read outside the bytes given;
 // they check a picture's size with CheckImageSize before allocating it.
 
+#include "imaging/byte_sink.h"
 #include "imaging/image.h"
 
 #include <cstdint>
@@ -16,12 +17,24 @@ namespace imaging {
 using Bytes = std::vector<std::uint8_t>;
 using ByteSpan = std::span<const std::uint8_t>;
 
+// The writers that stream give their file to a sink in pieces; the form returning Bytes gives the
+// same bytes whole, collected in a buffer that starts with room for expectedSize bytes.
+using StreamingWriter = void (*)(const Image&, ByteSink&);
+inline Bytes EncodeInMemory(const Image& image, StreamingWriter write, std::size_t expectedSize)
+{
+    MemorySink sink;
+    sink.Reserve(expectedSize);
+    write(image, sink);
+    return sink.Take();
+}
+
 // Windows bitmap: every standard variant. 32-bit pixels keep their fourth byte as alpha; every
 // other depth gives alpha 255.
 Image ReadBmp(ByteSpan file);
 // 40-byte information header, 32 bits per pixel, uncompressed, rows bottom-up, alpha as the
 // fourth byte.
 Bytes WriteBmp(const Image& image);
+void WriteBmp(const Image& image, ByteSink& sink);
 
 // Windows icon: the entry with the most pixels, then the most colours. Transparent parts get alpha 0.
 Image ReadIco(ByteSpan file);
@@ -30,6 +43,7 @@ Image ReadIco(ByteSpan file);
 Image ReadJpeg(ByteSpan file);
 // Baseline JFIF, 24-bit colour, quality 90; the same image always gives the same bytes.
 Bytes WriteJpeg(const Image& image);
+void WriteJpeg(const Image& image, ByteSink& sink);
 
 // GIF: the first image, on its logical screen; transparent pixels get alpha 0.
 Image ReadGif(ByteSpan file);
@@ -43,16 +57,19 @@ int GifPaletteIndex(Pixel pixel);
 Image ReadPng(ByteSpan file);
 // Colour type 2, 8 bits per sample, not interlaced; chunks IHDR, IDAT, IEND only.
 Bytes WritePng(const Image& image);
+void WritePng(const Image& image, ByteSink& sink);
 
 // TIFF: the first directory; see the reader for what is accepted.
 Image ReadTiff(ByteSpan file);
 // Baseline, little-endian, uncompressed chunky RGB, 8 bits per sample, one strip.
 Bytes WriteTiff(const Image& image);
+void WriteTiff(const Image& image, ByteSink& sink);
 
 // Truevision TGA: types 1, 2, 3, 9, 10, 11.
 Image ReadTga(ByteSpan file);
 // Type 2, 24 bits per pixel, rows top-down.
 Bytes WriteTga(const Image& image);
+void WriteTga(const Image& image, ByteSink& sink);
 
 // ZSoft PCX version 5: 24-bit as three planes or 256 colours in one plane.
 Image ReadPcx(ByteSpan file);

@@ -5,6 +5,7 @@
 
 #include "imaging/codecs/codecs.h"
 #include "imaging/error.h"
+#include "imaging/file_io.h"
 
 // jpeglib.h needs size_t and FILE declared before it.
 #include <cstddef>
@@ -16,6 +17,8 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -101,6 +104,7 @@ bool JpegReadPixels(JpegReadState* state, JSAMPROW* rows)
         const JDIMENSION y = cinfo->output_scanline;
         if (jpeg_read_scanlines(cinfo, rows + y, cinfo->output_height - y) == 0)
             ERREXIT(cinfo, JERR_INPUT_EMPTY);
+        ReleaseFileBytesBefore(cinfo->src->next_input_byte);
     }
     jpeg_finish_decompress(cinfo);
     return true;
@@ -137,14 +141,55 @@ void ConvertCmykInPlace(Image& image, bool inverted)
 // ----------------------------------------------------------------------------------------------
 // Writing
 
+// The compressed data goes to a ByteSink through a buffer of its own. A failure of the sink is
+// kept and turned into a library error outside the catch block, so that the jump back to
+// JpegWritePixels leaves no exception half handled; the kept failure is then rethrown.
+struct JpegSinkDestination {
+    jpeg_destination_mgr base;  // first, so that cinfo->dest can be cast to this
+    ByteSink* sink;
+    std::exception_ptr failure;
+    JOCTET buffer[1 << 16];
+};
+
+bool JpegDeliver(j_compress_ptr cinfo, std::size_t count)
+{
+    auto* destination = reinterpret_cast<JpegSinkDestination*>(cinfo->dest);
+    try {
+        destination->sink->Write({destination->buffer, count});
+        return true;
+    } catch (...) {
+        destination->failure = std::current_exception();
+    }
+    return false;
+}
+
+void JpegInitDestination(j_compress_ptr cinfo)
+{
+    auto* destination = reinterpret_cast<JpegSinkDestination*>(cinfo->dest);
+    destination->base.next_output_byte = destination->buffer;
+    destination->base.free_in_buffer = sizeof destination->buffer;
+}
+
+boolean JpegEmptyOutputBuffer(j_compress_ptr cinfo)
+{
+    if (!JpegDeliver(cinfo, sizeof(JpegSinkDestination::buffer)))
+        ERREXIT(cinfo, JERR_FILE_WRITE);
+    JpegInitDestination(cinfo);
+    return TRUE;
+}
+
+void JpegTermDestination(j_compress_ptr cinfo)
+{
+    auto* destination = reinterpret_cast<JpegSinkDestination*>(cinfo->dest);
+    if (!JpegDeliver(cinfo, sizeof destination->buffer - destination->base.free_in_buffer))
+        ERREXIT(cinfo, JERR_FILE_WRITE);
+}
+
 struct JpegWriteState {
     jpeg_compress_struct cinfo;
     JpegErrorManager errors;
     bool created;
-    unsigned char* initial;  // the first output buffer, malloc'd here
-    unsigned char* output;   // the current one: jpeg_mem_dest replaces a full buffer by a bigger
-                             // one without freeing the first
-    unsigned long size;
+    JpegSinkDestination destination;
 };
 
 bool JpegWritePixels(JpegWriteState* state, const Image* image, JSAMPROW* rows)
@@ -154,7 +199,10 @@ bool JpegWritePixels(JpegWriteState* state, const Image* image, JSAMPROW* rows)
         return false;
     jpeg_create_compress(cinfo);
     state->created = true;
-    jpeg_mem_dest(cinfo, &state->output, &state->size);
+    state->destination.base.init_destination = JpegInitDestination;
+    state->destination.base.empty_output_buffer = JpegEmptyOutputBuffer;
+    state->destination.base.term_destination = JpegTermDestination;
+    cinfo->dest = &state->destination.base;
 
     cinfo->image_width = JDIMENSION(image->Width());
     cinfo->image_height = JDIMENSION(image->Height());
@@ -180,9 +228,6 @@ struct JpegWriteGuard {
     {
         if (state->created)
             jpeg_destroy_compress(&state->cinfo);
-        if (state->output != state->initial)
-            std::free(state->output);
-        std::free(state->initial);
     }
 };
 
@@ -201,7 +246,8 @@ Image ReadJpeg(ByteSpan file)
         throw Error(std::string("JPEG: ") + state.errors.message);
     CheckImageSize(state.cinfo.output_width, state.cinfo.output_height);
 
-    Image image(int(state.cinfo.output_width), int(state.cinfo.output_height));
+    // The library writes every row, or the read fails.
+    Image image = Image::Uninitialised(int(state.cinfo.output_width), int(state.cinfo.output_height));
     std::vector<JSAMPROW> rows(std::size_t(image.Height()));
     for (int y = 0; y < image.Height(); ++y)
         rows[std::size_t(y)] = reinterpret_cast<JSAMPROW>(image.Row(y));
@@ -212,31 +258,32 @@ Image ReadJpeg(ByteSpan file)
     return image;
 }
 
-Bytes WriteJpeg(const Image& image)
+// Room for about a byte a pixel saves most of the regrowing for photographs at this quality.
+Bytes WriteJpeg(const Image& image) { return EncodeInMemory(image, WriteJpeg, image.PixelCount() + 65536); }
+
+void WriteJpeg(const Image& image, ByteSink& sink)
 {
     if (image.Empty())
         throw Error("JPEG: The picture is empty");
     if (image.Width() > JPEG_MAX_DIMENSION || image.Height() > JPEG_MAX_DIMENSION)
         throw Error("JPEG: The picture is too large for JPEG (at most " + std::to_string(JPEG_MAX_DIMENSION) +
                     " pixels a side)");
-    JpegWriteState state{};
-    InstallErrorManager(state.errors);
-    state.cinfo.err = &state.errors.base;
-    JpegWriteGuard guard{&state};
-    // A first buffer big enough for most pictures at this quality spares regrowing and copying.
-    state.size = static_cast<unsigned long>(image.PixelCount() + 65536);
-    state.initial = static_cast<unsigned char*>(std::malloc(state.size));
-    state.output = state.initial;
-    if (!state.output)
-        throw Error("JPEG: Out of memory");
+    // On the heap: the state holds the output buffer.
+    auto state = std::make_unique<JpegWriteState>();
+    InstallErrorManager(state->errors);
+    state->cinfo.err = &state->errors.base;
+    state->destination.sink = &sink;
+    JpegWriteGuard guard{state.get()};
 
     // libjpeg never writes through the row pointers it is given for compression.
     std::vector<JSAMPROW> rows(std::size_t(image.Height()));
     for (int y = 0; y < image.Height(); ++y)
         rows[std::size_t(y)] = reinterpret_cast<JSAMPROW>(const_cast<Pixel*>(image.Row(y)));
-    if (!JpegWritePixels(&state, &image, rows.data()))
-        throw Error(std::string("JPEG: ") + state.errors.message);
-    return Bytes(state.output, state.output + state.size);
+    if (!JpegWritePixels(state.get(), &image, rows.data())) {
+        if (state->destination.failure)
+            std::rethrow_exception(state->destination.failure);
+        throw Error(std::string("JPEG: ") + state->errors.message);
+    }
 }
 
 }  // namespace imaging

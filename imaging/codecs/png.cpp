@@ -6,6 +6,7 @@
 
 #include "imaging/codecs/codecs.h"
 #include "imaging/error.h"
+#include "imaging/file_io.h"
 
 #include <png.h>
 #include <zlib.h>
@@ -13,6 +14,7 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,7 @@ void PngReadFromMemory(png_structp png, png_bytep out, std::size_t length)
         png_error(png, "Unexpected end of file");
     std::memcpy(out, state->data + state->position, length);
     state->position += length;
+    ReleaseFileBytesBefore(state->data + state->position);
 }
 
 // Reads the chunks up to the first IDAT, which give the picture's size.
@@ -131,27 +134,23 @@ struct PngWriteState {
     png_structp png;
     png_infop info;
     const Image* image;
-    png_bytep output;  // malloc'd, grown by PngWriteToMemory
-    std::size_t size;
-    std::size_t capacity;
+    ByteSink* sink;
+    std::exception_ptr failure;  // the sink's, rethrown once libpng is left
     char message[kMessageSize];
 };
 
-void PngWriteToMemory(png_structp png, png_bytep data, std::size_t length)
+// A failure of the sink is kept, and the library's error raised outside the catch block, so that
+// the jump back to PngWritePixels leaves no exception half handled.
+void PngWriteToSink(png_structp png, png_bytep data, std::size_t length)
 {
     auto* state = static_cast<PngWriteState*>(png_get_io_ptr(png));
-    if (length > state->capacity - state->size) {
-        std::size_t capacity = state->capacity * 2;
-        if (capacity < state->size + length)
-            capacity = state->size + length;
-        auto* grown = static_cast<png_bytep>(std::realloc(state->output, capacity));
-        if (!grown)
-            png_error(png, "Out of memory");
-        state->output = grown;
-        state->capacity = capacity;
+    try {
+        state->sink->Write({data, length});
+        return;
+    } catch (...) {
+        state->failure = std::current_exception();
     }
-    std::memcpy(state->output + state->size, data, length);
-    state->size += length;
+    png_error(png, "Write failed");
 }
 
 void PngFlushNothing(png_structp) {}
@@ -164,7 +163,7 @@ bool PngWritePixels(PngWriteState* state)
         return false;
 
     const Image& image = *state->image;
-    png_set_write_fn(png, state, PngWriteToMemory, PngFlushNothing);
+    png_set_write_fn(png, state, PngWriteToSink, PngFlushNothing);
     // Every filter tried on each row (the best one is chosen per row), then run-length deflate.
     // After filtering, a photograph's rows hold few repeats for a full match search to find: on a
     // 24-megapixel photograph Z_RLE gave the same size as the usual level 6 with Z_FILTERED in
@@ -189,11 +188,7 @@ bool PngWritePixels(PngWriteState* state)
 
 struct PngWriteGuard {
     PngWriteState* state;
-    ~PngWriteGuard()
-    {
-        png_destroy_write_struct(&state->png, &state->info);
-        std::free(state->output);
-    }
+    ~PngWriteGuard() { png_destroy_write_struct(&state->png, &state->info); }
 };
 
 }  // namespace
@@ -215,7 +210,8 @@ Image ReadPng(ByteSpan file)
         throw Error(std::string("PNG: ") + state.message);
     CheckImageSize(state.width, state.height);
 
-    Image image(int(state.width), int(state.height));
+    // The library writes every row, or the read fails.
+    Image image = Image::Uninitialised(int(state.width), int(state.height));
     std::vector<png_bytep> rows(state.height);
     for (int y = 0; y < image.Height(); ++y)
         rows[std::size_t(y)] = reinterpret_cast<png_bytep>(image.Row(y));
@@ -224,12 +220,16 @@ Image ReadPng(ByteSpan file)
     return image;
 }
 
-Bytes WritePng(const Image& image)
+// Room for about a byte a pixel saves most of the regrowing.
+Bytes WritePng(const Image& image) { return EncodeInMemory(image, WritePng, image.PixelCount() + 4096); }
+
+void WritePng(const Image& image, ByteSink& sink)
 {
     if (image.Empty())
         throw Error("PNG: The picture is empty");
     PngWriteState state{};
     state.image = &image;
+    state.sink = &sink;
     state.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, state.message, PngFail, PngIgnoreWarning);
     if (!state.png)
         throw Error("PNG: Out of memory");
@@ -237,15 +237,11 @@ Bytes WritePng(const Image& image)
     state.info = png_create_info_struct(state.png);
     if (!state.info)
         throw Error("PNG: Out of memory");
-    // A first guess of the compressed size saves most of the regrowing of the output buffer.
-    state.capacity = image.PixelCount() + 4096;
-    state.output = static_cast<png_bytep>(std::malloc(state.capacity));
-    if (!state.output)
-        throw Error("PNG: Out of memory");
-
-    if (!PngWritePixels(&state))
+    if (!PngWritePixels(&state)) {
+        if (state.failure)
+            std::rethrow_exception(state.failure);
         throw Error(std::string("PNG: ") + state.message);
-    return Bytes(state.output, state.output + state.size);
+    }
 }
 
 }  // namespace imaging

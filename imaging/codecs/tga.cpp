@@ -4,6 +4,8 @@
 
 #include "imaging/codecs/byte_reader.h"
 #include "imaging/codecs/codecs.h"
+#include "imaging/codecs/pixel_rows.h"
+#include "imaging/file_io.h"
 #include "imaging/error.h"
 
 #include <cstdint>
@@ -113,7 +115,8 @@ Image ReadTga(ByteSpan data)
         return map[v - mapFirst];
     };
 
-    Image image{int(width), int(height)};
+    // Every pixel is written below, or the read fails.
+    Image image = Image::Uninitialised(int(width), int(height));
     const bool topDown = descriptor & kTopDown;
     const bool rightToLeft = descriptor & kRightToLeft;
     // Pixel number i of the file, in its stored order, goes to its place in the picture.
@@ -125,6 +128,15 @@ Image ReadTga(ByteSpan data)
         image.At(x, y) = p;
     };
 
+    if (!rle && trueColour && bits == 24 && !rightToLeft) {
+        // Blue, green, red rows: converted a row at a time.
+        for (unsigned row = 0; row < height; ++row) {
+            const auto bytes = in.Take(std::uint64_t(width) * 3);
+            BgrToPixels(bytes.data(), width, image.Row(int(topDown ? row : height - 1 - row)));
+            ReleaseFileBytesBefore(bytes.data());
+        }
+        return image;
+    }
     if (!rle) {
         for (std::uint64_t i = 0; i < pixelCount; ++i)
             put(i, readPixel());
@@ -149,12 +161,13 @@ Image ReadTga(ByteSpan data)
     return image;
 }
 
-Bytes WriteTga(const Image& image)
+Bytes WriteTga(const Image& image) { return EncodeInMemory(image, WriteTga, 18 + image.PixelCount() * 3); }
+
+void WriteTga(const Image& image, ByteSink& sink)
 {
     if (image.Width() > 0xFFFF || image.Height() > 0xFFFF)
         throw Error("A TGA file holds at most 65535 x 65535 pixels");
     ByteWriter out;
-    out.Reserve(18 + image.PixelCount() * 3);
     out.U8(0);  // no image identification
     out.U8(0);  // no colour map
     out.U8(kTrueColour);
@@ -165,15 +178,8 @@ Bytes WriteTga(const Image& image)
     out.U16LE(std::uint16_t(image.Height()));
     out.U8(24);
     out.U8(kTopDown);
-    for (int y = 0; y < image.Height(); ++y) {
-        const Pixel* row = image.Row(y);
-        for (int x = 0; x < image.Width(); ++x) {
-            out.U8(std::uint8_t(Blue(row[x])));
-            out.U8(std::uint8_t(Green(row[x])));
-            out.U8(std::uint8_t(Red(row[x])));
-        }
-    }
-    return out.Take();
+    sink.Write(out.Take());
+    WriteThreeByteRows(image, PixelsToBgr, sink);
 }
 
 }  // namespace imaging

@@ -5,7 +5,9 @@
 
 #include "imaging/codecs/byte_reader.h"
 #include "imaging/codecs/codecs.h"
+#include "imaging/codecs/pixel_rows.h"
 #include "imaging/error.h"
+#include "imaging/file_io.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -131,32 +133,116 @@ private:
 };
 
 // PackBits: a signed count byte n, then n + 1 literal bytes (n >= 0) or one byte repeated
-// 1 - n times (n < 0); -128 does nothing. Runs are clipped at the end of out, and the strip
-// must fill out completely.
-void UnpackBits(std::span<const std::uint8_t> in, std::span<std::uint8_t> out)
-{
-    std::size_t i = 0;
-    std::size_t o = 0;
-    while (o < out.size()) {
-        if (i >= in.size())
-            throw Error(kInvalid);
-        int n = static_cast<std::int8_t>(in[i++]);
-        if (n >= 0) {
-            std::size_t count = std::size_t(n) + 1;
-            if (count > in.size() - i)
+// 1 - n times (n < 0); -128 does nothing. One strip is decoded row by row: a run may go on into
+// the next row, runs are clipped at the end of the strip, and the strip must fill all its rows.
+class PackBitsStrip {
+public:
+    explicit PackBitsStrip(std::span<const std::uint8_t> in) : in_(in) {}
+
+    void Fill(std::span<std::uint8_t> out)
+    {
+        std::size_t o = 0;
+        while (o < out.size()) {
+            if (literal_ > 0) {
+                const std::size_t n = std::min(literal_, out.size() - o);
+                std::copy_n(in_.begin() + std::ptrdiff_t(i_), n, out.begin() + std::ptrdiff_t(o));
+                i_ += n;
+                o += n;
+                literal_ -= n;
+                continue;
+            }
+            if (repeat_ > 0) {
+                const std::size_t n = std::min(repeat_, out.size() - o);
+                std::fill_n(out.begin() + std::ptrdiff_t(o), n, value_);
+                o += n;
+                repeat_ -= n;
+                continue;
+            }
+            if (i_ >= in_.size())
                 throw Error(kInvalid);
-            for (std::size_t k = 0; k < count && o < out.size(); ++k)
-                out[o++] = in[i + k];
-            i += count;
-        } else if (n != -128) {
-            if (i >= in.size())
-                throw Error(kInvalid);
-            std::uint8_t value = in[i++];
-            for (int k = 0; k < 1 - n && o < out.size(); ++k)
-                out[o++] = value;
+            const int n = static_cast<std::int8_t>(in_[i_++]);
+            if (n >= 0) {
+                literal_ = std::size_t(n) + 1;
+                if (literal_ > in_.size() - i_)
+                    throw Error(kInvalid);
+            } else if (n != -128) {
+                if (i_ >= in_.size())
+                    throw Error(kInvalid);
+                value_ = in_[i_++];
+                repeat_ = std::size_t(1 - n);
+            }
         }
     }
-}
+
+private:
+    std::span<const std::uint8_t> in_;
+    std::size_t i_ = 0;
+    std::size_t literal_ = 0;  // literal bytes of the current run still to copy
+    std::size_t repeat_ = 0;   // copies of value_ still to make
+    std::uint8_t value_ = 0;
+};
+
+// The stored rows of one plane, top to bottom, strip after strip: straight from the file's bytes
+// when the strips are uncompressed, decoded into a row of its own when they are PackBits.
+class PlaneRows {
+public:
+    struct Layout {
+        const std::vector<std::uint32_t>* offsets;
+        const std::vector<std::uint32_t>* counts;
+        std::uint64_t rowsPerStrip;
+        std::uint64_t height;
+        std::uint64_t rowBytes;
+        bool packBits;
+    };
+
+    PlaneRows(const ByteReader& file, const Layout& layout, std::uint64_t firstStrip)
+        : file_(file), layout_(layout), nextStrip_(firstStrip)
+    {
+        if (layout.packBits)
+            row_.resize(std::size_t(layout.rowBytes));
+    }
+
+    // The next row's bytes, rowBytes of them, valid until the next call.
+    const std::uint8_t* Next()
+    {
+        if (rowsLeft_ == 0)
+            OpenStrip();
+        --rowsLeft_;
+        ++rowIndex_;
+        if (layout_.packBits) {
+            strip_.Fill(row_);
+            return row_.data();
+        }
+        const std::uint8_t* row = stored_;
+        stored_ += layout_.rowBytes;
+        return row;
+    }
+
+private:
+    void OpenStrip()
+    {
+        const std::uint64_t stripRows = std::min<std::uint64_t>(layout_.rowsPerStrip, layout_.height - rowIndex_);
+        auto in = file_.At((*layout_.offsets)[nextStrip_], (*layout_.counts)[nextStrip_]);
+        ++nextStrip_;
+        rowsLeft_ = stripRows;
+        if (layout_.packBits) {
+            strip_ = PackBitsStrip(in);
+        } else {
+            if (in.size() < stripRows * layout_.rowBytes)
+                throw Error(kInvalid);
+            stored_ = in.data();
+        }
+    }
+
+    const ByteReader& file_;
+    Layout layout_;
+    std::uint64_t nextStrip_;
+    std::uint64_t rowsLeft_ = 0;
+    std::uint64_t rowIndex_ = 0;
+    const std::uint8_t* stored_ = nullptr;
+    PackBitsStrip strip_{{}};
+    std::vector<std::uint8_t> row_;
+};
 
 // The samples of one stored row, each widened to a byte.
 void UnpackSamples(const std::uint8_t* row, std::size_t count, unsigned bits, std::uint8_t* out)
@@ -296,35 +382,47 @@ Image ReadTiff(ByteSpan data)
     if (rowBytes * planes > capacity / height)  // neither side can overflow
         throw Error(kInvalid);
 
-    std::vector<std::uint8_t> rows(static_cast<std::size_t>(rowBytes * height * planes));
-    for (unsigned p = 0; p < planes; ++p) {
-        for (std::uint64_t s = 0; s < stripsPerPlane; ++s) {
-            std::uint64_t firstRow = s * rowsPerStrip;
-            std::uint64_t stripRows = std::min<std::uint64_t>(rowsPerStrip, height - firstRow);
-            std::span<std::uint8_t> out(rows.data() + (p * std::uint64_t(height) + firstRow) * rowBytes,
-                                        static_cast<std::size_t>(stripRows * rowBytes));
-            std::uint64_t index = p * stripsPerPlane + s;
-            auto in = file.At(offsets[index], counts[index]);
-            if (compression == kPackBits) {
-                UnpackBits(in, out);
-            } else {
-                if (in.size() < out.size())
-                    throw Error(kInvalid);
-                std::copy(in.begin(), in.begin() + std::ptrdiff_t(out.size()), out.begin());
-            }
+    // Grey and palette pictures go through a table from sample value to pixel.
+    std::vector<Pixel> table;
+    if (photometric == kPalette) {
+        table.resize(paletteSize);
+        for (std::size_t i = 0; i < paletteSize; ++i)
+            table[i] = MakePixel(colorMap[i * 3], colorMap[i * 3 + 1], colorMap[i * 3 + 2]);
+    } else if (photometric != kRgb) {
+        const unsigned maxValue = (1u << bits) - 1;
+        table.resize(maxValue + 1);
+        for (unsigned v = 0; v <= maxValue; ++v) {
+            unsigned grey = v * 255 / maxValue;
+            if (photometric == kWhiteIsZero)
+                grey = 255 - grey;
+            table[v] = MakePixel(grey, grey, grey);
         }
     }
 
-    Image image{int(width), int(height)};
+    const PlaneRows::Layout layout{&offsets, &counts, rowsPerStrip, height, rowBytes, compression == kPackBits};
+    std::vector<PlaneRows> planeRows;
+    for (unsigned p = 0; p < planes; ++p)
+        planeRows.emplace_back(file, layout, p * stripsPerPlane);
+
+    // Every pixel is written below, or the read fails.
+    Image image = Image::Uninitialised(int(width), int(height));
     std::vector<std::vector<std::uint8_t>> samples(planes, std::vector<std::uint8_t>(std::size_t(samplesPerRow)));
-    unsigned mask = (1u << bits) - 1;
-    unsigned maxValue = mask;
+    const unsigned mask = (1u << bits) - 1;
     // The sample distance between a sample and the one it is differenced against.
-    std::size_t stride = planar == 2 ? 1 : samplesPerPixel;
+    const std::size_t stride = planar == 2 ? 1 : samplesPerPixel;
+    // The usual photograph: red, green, blue bytes, converted straight from the file's bytes.
+    const bool plainRgb = planes == 1 && photometric == kRgb && samplesPerPixel == 3 && predictor == 1;
     for (std::uint32_t y = 0; y < height; ++y) {
+        Pixel* out = image.Row(int(y));
+        if (plainRgb) {
+            const std::uint8_t* row = planeRows[0].Next();
+            RgbToPixels(row, width, out);
+            ReleaseFileBytesBefore(row);
+            continue;
+        }
         for (unsigned p = 0; p < planes; ++p) {
             auto& row = samples[p];
-            UnpackSamples(rows.data() + (p * std::uint64_t(height) + y) * rowBytes, row.size(), bits, row.data());
+            UnpackSamples(planeRows[p].Next(), row.size(), bits, row.data());
             if (predictor == 2)
                 for (std::size_t i = stride; i < row.size(); ++i)
                     row[i] = std::uint8_t((row[i] + row[i - stride]) & mask);
@@ -332,26 +430,22 @@ Image ReadTiff(ByteSpan data)
         auto sample = [&](std::uint32_t x, unsigned c) -> unsigned {
             return planar == 2 ? samples[c][x] : samples[0][std::size_t(x) * samplesPerPixel + c];
         };
-        Pixel* out = image.Row(int(y));
-        for (std::uint32_t x = 0; x < width; ++x) {
-            switch (photometric) {
-            case kRgb:
-                out[x] = MakePixel(sample(x, 0), sample(x, 1), sample(x, 2));
-                break;
-            case kPalette: {
-                unsigned index = sample(x, 0);
-                if (index >= paletteSize)
+        if (photometric == kRgb) {
+            if (planes == 1 && samplesPerPixel == 3) {
+                RgbToPixels(samples[0].data(), width, out);
+            } else {
+                for (std::uint32_t x = 0; x < width; ++x)
+                    out[x] = MakePixel(sample(x, 0), sample(x, 1), sample(x, 2));
+            }
+        } else if (planar == 2 || samplesPerPixel == 1) {
+            if (!IndexesToPixels(samples[0].data(), width, table.data(), table.size(), out))
+                throw Error(kInvalid);
+        } else {
+            for (std::uint32_t x = 0; x < width; ++x) {
+                const unsigned index = sample(x, 0);
+                if (index >= table.size())
                     throw Error(kInvalid);
-                out[x] = MakePixel(colorMap[index * 3], colorMap[index * 3 + 1], colorMap[index * 3 + 2]);
-                break;
-            }
-            default: {
-                unsigned grey = sample(x, 0) * 255 / maxValue;
-                if (photometric == kWhiteIsZero)
-                    grey = 255 - grey;
-                out[x] = MakePixel(grey, grey, grey);
-                break;
-            }
+                out[x] = table[index];
             }
         }
     }
@@ -359,6 +453,11 @@ Image ReadTiff(ByteSpan data)
 }
 
 Bytes WriteTiff(const Image& image)
+{
+    return EncodeInMemory(image, WriteTiff, 512 + image.PixelCount() * 3);  // the header takes less than 512 bytes
+}
+
+void WriteTiff(const Image& image, ByteSink& sink)
 {
     const std::uint32_t width = std::uint32_t(image.Width());
     const std::uint32_t height = std::uint32_t(image.Height());
@@ -372,7 +471,6 @@ Bytes WriteTiff(const Image& image)
     constexpr std::uint32_t kPixelOffset = kYResolutionOffset + 8;
 
     ByteWriter out;
-    out.Reserve(kPixelOffset + std::size_t(stripBytes));
     out.U8('I');
     out.U8('I');
     out.U16LE(42);
@@ -414,15 +512,8 @@ Bytes WriteTiff(const Image& image)
     out.U32LE(72);
     out.U32LE(1);
 
-    for (int y = 0; y < image.Height(); ++y) {
-        const Pixel* row = image.Row(y);
-        for (int x = 0; x < image.Width(); ++x) {
-            out.U8(std::uint8_t(Red(row[x])));
-            out.U8(std::uint8_t(Green(row[x])));
-            out.U8(std::uint8_t(Blue(row[x])));
-        }
-    }
-    return out.Take();
+    sink.Write(out.Take());
+    WriteThreeByteRows(image, PixelsToRgb, sink);
 }
 
 }  // namespace imaging

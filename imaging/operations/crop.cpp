@@ -48,7 +48,7 @@ Image Crop(const Image& image, const SelectionRect& selection)
     const std::optional<PixelArea> area = CropArea(image.Width(), image.Height(), selection);
     if (!area)
         throw Error("The selection lies outside the picture");
-    Image result(area->width, area->height);
+    Image result = Image::Uninitialised(area->width, area->height);  // every row is copied below
     const std::size_t rowBytes = std::size_t(area->width) * sizeof(Pixel);
     for (int y = 0; y < area->height; ++y)
         std::memcpy(result.Row(y), image.Row(area->y + y) + area->x, rowBytes);

@@ -140,7 +140,8 @@ void RotateQuarterClockwise(Image& image)
         return;
     const int width = image.Width();
     const int height = image.Height();
-    Image result(height, width);
+    // The bands below write every pixel of the result.
+    Image result = Image::Uninitialised(height, width);
     const SimdLevel level = ActiveSimdLevel();
     // Bands of whole tiles of source columns, so that every band writes its own result rows.
     const std::size_t groups = (std::size_t(width) + 63) / 64;

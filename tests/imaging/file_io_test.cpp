@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
 #include <optional>
 
 #include <csignal>
@@ -49,6 +50,103 @@ TEST(FileIo, ReplacingGivesNewFilesTheUsualPermissions)
     ASSERT_EQ(::stat(QFile::encodeName(folder.File("new")).constData(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0644u);
     EXPECT_EQ(info.st_size, 3);
+}
+
+std::vector<std::uint8_t> Numbered(std::size_t count, unsigned step)
+{
+    std::vector<std::uint8_t> bytes(count);
+    for (std::size_t i = 0; i < count; ++i)
+        bytes[i] = std::uint8_t(i * step + i / 251);
+    return bytes;
+}
+
+QByteArray AsQt(const std::vector<std::uint8_t>& bytes)
+{
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+TEST(FileIo, StreamedContentArrivesWholeFromPiecesOfAnySize)
+{
+    TempFolder folder;
+    const QString path = folder.File("streamed");
+    WriteBytes(path, "old content");
+    // Small pieces that are gathered, pieces large enough to go straight to the file, and one
+    // larger than the gathering buffer, in an order that leaves something gathered before each.
+    const std::size_t pieces[] = {1, 7, 70000, 3, 65535, 65536, 5, std::size_t(3) << 20, 2};
+    std::vector<std::uint8_t> expected;
+    imaging::ReplaceFile(Path(path), [&](imaging::ByteSink& sink) {
+        expected.clear();
+        unsigned step = 3;
+        for (std::size_t size : pieces) {
+            const auto piece = Numbered(size, step++);
+            expected.insert(expected.end(), piece.begin(), piece.end());
+            sink.Write(piece);
+        }
+    });
+    EXPECT_EQ(ReadBytes(path), AsQt(expected));
+    EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files | QDir::Hidden), QStringList({"streamed"}));
+}
+
+TEST(FileIo, AStreamingWriterThatFailsLeavesTheFileAsItWas)
+{
+    TempFolder folder;
+    const QString path = folder.File("kept");
+    WriteBytes(path, "old content");
+    try {
+        imaging::ReplaceFile(Path(path), [](imaging::ByteSink& sink) {
+            sink.Write(Numbered(std::size_t(2) << 20, 5));
+            throw imaging::Error("the encoder gave up");
+        });
+        FAIL() << "replaced";
+    } catch (const imaging::Error& e) {
+        EXPECT_STREQ(e.what(), "the encoder gave up");
+    }
+    EXPECT_EQ(ReadBytes(path), QByteArray("old content"));
+    EXPECT_EQ(QDir(folder.Path()).entryList(QDir::Files | QDir::Hidden), QStringList({"kept"}));
+}
+
+TEST(FileIo, MappedFilesHoldTheFileAndFailLikeReadingIt)
+{
+    TempFolder folder;
+    // Larger than the steps in which pages are given back, so that some are.
+    const auto content = Numbered(std::size_t(9) << 20, 11);
+    WriteBytes(folder.File("data"), AsQt(content));
+    {
+        imaging::MappedFile file(Path(folder.File("data")));
+        const auto bytes = file.Bytes();
+        ASSERT_EQ(bytes.size(), content.size());
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), content.begin()));
+        // Pages given back are read from the file again when touched.
+        imaging::ScopedFileRelease release(file);
+        imaging::ReleaseFileBytesBefore(bytes.data() + (std::size_t(5) << 20));
+        file.ReleaseBefore(bytes.data() + bytes.size());
+        EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), content.begin()));
+        // Pointers outside the file are ignored.
+        const std::uint8_t elsewhere[1] = {};
+        imaging::ReleaseFileBytesBefore(elsewhere);
+    }
+    imaging::ReleaseFileBytesBefore(content.data() + content.size());  // no file installed: nothing
+
+    WriteBytes(folder.File("empty"), QByteArray());
+    EXPECT_TRUE(imaging::MappedFile(Path(folder.File("empty"))).Bytes().empty());
+
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder.File("pipe")).constData(), 0600), 0);
+    for (const QString& name : {folder.File("pipe"), folder.Path(), folder.File("none")}) {
+        std::string read, mapped;
+        try {
+            imaging::ReadWholeFile(Path(name));
+        } catch (const imaging::Error& e) {
+            read = e.what();
+        }
+        try {
+            imaging::MappedFile file(Path(name));
+        } catch (const imaging::Error& e) {
+            mapped = e.what();
+        }
+        EXPECT_FALSE(mapped.empty()) << name.toStdString();
+        EXPECT_EQ(mapped, read);
+    }
+    EXPECT_THROW(imaging::MappedFile(Path(folder.File("data")), 100), imaging::Error);
 }
 
 // What a save made by another process came to: "saved", or the error's text.

@@ -2,6 +2,8 @@
 #include "imaging/image.h"
 #include "support/image_compare.h"
 
+#include "operations/operation_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -95,6 +97,43 @@ TEST(Image, ComposingOntoBlackScalesColoursByAlphaAndMakesThemOpaque)
         EXPECT_EQ(testing_support::PixelText(image.At(0, 0)), testing_support::PixelText(c.out))
             << "from " << testing_support::PixelText(c.in);
     }
+}
+
+TEST(Image, ComposingOntoBlackGivesTheSameAtEveryLevel)
+{
+    using namespace operation_tests;
+    for (imaging::SimdLevel level : SimdLevels()) {
+        const PathLimit limit(level, 1);
+        for (const Size& size : kOddSizes) {
+            // Mostly opaque, as pictures are, with a few transparent pixels anywhere.
+            Image image = RandomImage(size.width, size.height, unsigned(size.width * 131 + size.height));
+            for (std::size_t i = 0; i < image.PixelCount(); ++i)
+                if (i % 11 != 3)
+                    image.Pixels()[i] |= 0xFF000000u;
+            Image expected = image;
+            for (imaging::Pixel& p : expected.Pixels()) {
+                const unsigned a = imaging::Alpha(p);
+                p = MakePixel((imaging::Red(p) * a + 127) / 255, (imaging::Green(p) * a + 127) / 255,
+                              (imaging::Blue(p) * a + 127) / 255);
+            }
+            imaging::ComposeOntoBlack(image);
+            EXPECT_TRUE(testing_support::ImagesEqual(expected, image)) << PathText(level, 1, size);
+        }
+    }
+}
+
+TEST(Image, AnUnfilledImageHasItsSizeAndChecksIt)
+{
+    const Image image = Image::Uninitialised(7, 3);
+    EXPECT_EQ(image.Width(), 7);
+    EXPECT_EQ(image.Height(), 3);
+    EXPECT_EQ(image.PixelCount(), 21u);
+    EXPECT_THROW(Image::Uninitialised(0, 3), imaging::Error);
+    EXPECT_THROW(Image::Uninitialised(1 << 15, 1 << 15), imaging::Error);
+    // Large enough to take the huge-page allocation; filled pictures still start filled.
+    const Image large(2048, 1024, 0x12345678u);
+    EXPECT_EQ(large.At(2047, 1023), 0x12345678u);
+    EXPECT_EQ(large.At(0, 0), 0x12345678u);
 }
 
 }  // namespace

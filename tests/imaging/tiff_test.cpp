@@ -258,6 +258,45 @@ TEST(Tiff, DecodesPackBitsLiteralsRunsAndNoOps)
     EXPECT_TRUE(ImagesEqual(Grey({{4, 5, 7}, {7, 7, 9}}), imaging::ReadTiff(b.Build())));
 }
 
+TEST(Tiff, PackBitsRunsGoOnAcrossRowsButEndWithTheirStrip)
+{
+    // Two rows a strip. The first strip: a literal run of 4 that goes on into the second row, then
+    // a run of 5 x 6 of which only 2 fit; the second strip starts afresh with a run of 6 x 8.
+    TiffBuilder b = GreyTiff(3, 4, {3, 1, 2, 3, 4, 0xFC, 6, 0xFB, 8});
+    b.Set(259, kShort, {32773});
+    b.Set(273, kLong, {kDataOffset, kDataOffset + 7});
+    b.Set(278, kShort, {2});
+    b.Set(279, kLong, {7, 2});
+    EXPECT_TRUE(ImagesEqual(Grey({{1, 2, 3}, {4, 6, 6}, {8, 8, 8}, {8, 8, 8}}), imaging::ReadTiff(b.Build())));
+
+    // A strip whose runs end before its rows do is damaged.
+    b.Set(279, kLong, {5, 2});
+    EXPECT_THROW(imaging::ReadTiff(b.Build()), imaging::Error);
+}
+
+TEST(Tiff, ReadsRgbRowsOfSeveralStripsAtAnyWidth)
+{
+    for (std::uint32_t width : {1u, 7u, 8u, 37u}) {
+        const std::uint32_t height = 5;
+        Bytes data(std::size_t(width) * height * 3);
+        for (std::size_t i = 0; i < data.size(); ++i)
+            data[i] = std::uint8_t(i * 37 + 11);
+        Image expected{int(width), int(height)};
+        for (std::uint32_t y = 0; y < height; ++y)
+            for (std::uint32_t x = 0; x < width; ++x) {
+                const std::uint8_t* p = data.data() + (std::size_t(y) * width + x) * 3;
+                expected.At(int(x), int(y)) = MakePixel(p[0], p[1], p[2]);
+            }
+        // Strips of two rows, the last one short.
+        const std::uint32_t stripBytes = width * 2 * 3;
+        TiffBuilder b = RgbTiff(width, height, data);
+        b.Set(273, kLong, {kDataOffset, kDataOffset + stripBytes, kDataOffset + 2 * stripBytes});
+        b.Set(278, kShort, {2});
+        b.Set(279, kLong, {stripBytes, stripBytes, width * 3});
+        EXPECT_TRUE(ImagesEqual(expected, imaging::ReadTiff(b.Build()))) << width;
+    }
+}
+
 TEST(Tiff, ReadsAPaletteThroughItsColourMap)
 {
     TiffBuilder b = GreyTiff(4, 1, {0x01, 0x23});  // 4-bit indexes 0, 1, 2, 3
