@@ -1,7 +1,5 @@
 #include "pixmend/preview_controller.h"
 
-#include "imaging/error.h"
-#include "imaging/formats.h"
 #include "imaging/operations/area.h"
 #include "imaging/operations/brightness_contrast.h"
 #include "pixmend/document.h"
@@ -9,7 +7,6 @@
 #include "pixmend/preview_view.h"
 #include "pixmend/panels/brightness_contrast_panel.h"
 
-#include <QFile>
 #include <QToolButton>
 
 namespace pixmend {
@@ -25,12 +22,9 @@ PreviewController::PreviewController(const Document& document, PreviewView* view
 void PreviewController::LoadPreview()
 {
     ClearPreviewAdjustment();
-    // The preview reads the file again rather than copying the document.
-    try {
-        previewImage_ = imaging::ReadImageFile(QFile::encodeName(document_.ImagePath()).toStdString());
-    } catch (const imaging::Error&) {
-        previewImage_ = document_.Image();
-    }
+    // A copy of the document, not a second read of its file: the pixels are the same, and a large
+    // picture is decoded only once.
+    previewImage_ = document_.Image();
     view_->SetImage(&previewImage_);
     FitToWinMiniBtnClick();
 }

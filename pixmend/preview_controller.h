@@ -25,7 +25,8 @@ public:
     // The document, the view and the panel belong to the window and outlive this object.
     PreviewController(const Document& document, PreviewView* view, BrightnessContrastPanel* panel, QObject* parent);
 
-    // The document was opened: the preview reads its file again, fitted, without an adjustment.
+    // The document was opened: the preview shows its pixels, fitted, without an adjustment; the
+    // gauges stay as they are.
     void LoadPreview();
     // The document changed: the preview shows its pixels as they are, fitted, without an
     // adjustment; the gauges go back to 0 when asked.
