@@ -40,7 +40,8 @@ void Document::Apply(const std::function<void(imaging::Image&)>& change)
     if (!loaded_)
         return;
     history_.PrepareForPush();
-    imaging::Image before = image_;
+    imaging::Image before = history_.TakeSpareBuffer();
+    before = image_;
     change(image_);
     history_.Push(std::move(before));
     modified_ = true;

@@ -21,11 +21,9 @@ PreviewController::PreviewController(const Document& document, PreviewView* view
 
 void PreviewController::LoadPreview()
 {
-    ClearPreviewAdjustment();
-    // A copy of the document, not a second read of its file: the pixels are the same, and a large
+    // The document's own pixels, not a second read of its file: they are the same, and a large
     // picture is decoded only once.
-    previewImage_ = document_.Image();
-    view_->SetImage(&previewImage_);
+    ClearPreviewAdjustment();
     FitToWinMiniBtnClick();
 }
 
@@ -34,8 +32,6 @@ void PreviewController::ShowDocument(bool resetGauges)
     if (!document_.ImageLoaded())
         return;
     ClearPreviewAdjustment();
-    previewImage_ = document_.Image();
-    view_->SetImage(&previewImage_);
     FitToWinMiniBtnClick();
     if (resetGauges)
         panel_->ResetGauges();
@@ -45,10 +41,8 @@ void PreviewController::Applied()
 {
     if (!adjust_)
         return;
-    // The preview already shows these pixels where it is looked at; the rest follows the document.
+    // The document now holds what the preview showed.
     ClearPreviewAdjustment();
-    previewImage_ = document_.Image();
-    view_->Refresh();
 }
 
 void PreviewController::BrightnessMouseUp(int offset)
@@ -66,7 +60,6 @@ void PreviewController::ResetPreviewClick()
     if (!document_.ImageLoaded())
         return;
     ClearPreviewAdjustment();
-    previewImage_ = document_.Image();
     FitToWinMiniBtnClick();
     panel_->ResetGauges();
 }
@@ -77,7 +70,7 @@ void PreviewController::FitToWinMiniBtnClick()
         return;
     view_->SetFilter(imaging::StretchFilter::Lanczos);
     view_->SetScrollBarThickness(1);
-    view_->SetScale(PreviewFitScale(QSize(previewImage_.Width(), previewImage_.Height())));
+    view_->SetScale(PreviewFitScale(QSize(document_.Image().Width(), document_.Image().Height())));
     view_->Refresh();
     panel_->SetPreviewFitted(true);
 }
@@ -96,7 +89,11 @@ void PreviewController::ShowAdjustedPreview(const std::function<void(imaging::Im
 {
     if (!document_.ImageLoaded())
         return;
-    // The preview is the document with only the released gauge's adjustment.
+    // The preview is the document with only the released gauge's adjustment, in a copy of its own
+    // made at the first release after the document changed.
+    if (!adjust_)
+        previewImage_ = document_.Image();
+    view_->SetImage(&previewImage_);
     adjust_ = adjust;
     previewAdjusted_ = QRect();
     if (panel_->FitToWinMiniBtn()->isChecked())
@@ -129,6 +126,8 @@ void PreviewController::ClearPreviewAdjustment()
 {
     adjust_ = nullptr;
     previewAdjusted_ = QRect();
+    previewImage_ = imaging::Image();
+    view_->SetImage(document_.ImageLoaded() ? &document_.Image() : nullptr);
 }
 
 }  // namespace pixmend

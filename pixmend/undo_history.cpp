@@ -89,6 +89,7 @@ void UndoHistory::Settle(bool wait)
         held_->writer.join();
     try {
         held_->written.get();
+        spare_ = std::move(*held_->image);
         held_.reset();
     } catch (const std::exception& e) {
         // The step stays in memory; the written future is spent, which marks it as failed.
@@ -102,6 +103,7 @@ void UndoHistory::SecureHeld()
     if (!held_)
         return;
     WriteSnapshot(Native(PathOf(*held_->stack, held_->n)), *held_->image);
+    spare_ = std::move(*held_->image);
     held_.reset();
     unreported_.clear();
 }
@@ -181,6 +183,7 @@ void UndoHistory::Clear()
 {
     Settle(true);
     held_.reset();
+    spare_ = imaging::Image();
     unreported_.clear();
     // Only regular files of this run: a folder or link that happens to match is not ours.
     const QFileInfoList entries = QDir(folder_).entryInfoList({token_ + QStringLiteral("-*.*")}, QDir::Files | QDir::Hidden | QDir::System);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace pixmend {
 
@@ -53,6 +54,11 @@ public:
     // snapshot being written and writes again one held in memory after a failure. Throws
     // imaging::Error when that one still cannot be written; nothing has changed then.
     void PrepareForPush();
+
+    // An image buffer whose snapshot is on disk, to copy the next state before a command into:
+    // copying into memory already in use is several times quicker than into fresh memory, which
+    // the system has to map and clear page by page. Empty when there is none.
+    imaging::Image TakeSpareBuffer() { return std::exchange(spare_, imaging::Image()); }
 
     // A new command, after PrepareForPush: before (the image as it was before the command) becomes
     // the newest undo snapshot, written in the background, the oldest dropped beyond ten, and what
@@ -115,6 +121,7 @@ private:
     Stack redo_{QStringLiteral("r")};
     std::optional<Held> held_;
     std::string unreported_;  // the failure text of the held snapshot, until taken
+    imaging::Image spare_;    // the last image written, kept for TakeSpareBuffer
     std::function<void()> listener_;
 };
 
