@@ -40,6 +40,17 @@ QString Picture(const char* name)
     return path;
 }
 
+// Shows the window as the user sees it and waits until its picture is open: a read that takes
+// longer than a moment ends in the background.
+void ShowOpened(pixmend::TForm1& window)
+{
+    window.resize(1600, 1000);
+    window.show();
+    while (window.Loader().Busy())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QApplication::processEvents();
+}
+
 void BM_InvertBare(benchmark::State& state)
 {
     imaging::Image image = bench_support::NoisePicture(7);
@@ -80,9 +91,7 @@ BENCHMARK(BM_GaussianBlurBare)->Unit(benchmark::kMillisecond)->UseRealTime();
 void EffectCommand(benchmark::State& state, const char* button)
 {
     pixmend::TForm1 window(Picture("picture.bmp"), Folder().path());
-    window.resize(1600, 1000);
-    window.show();
-    QApplication::processEvents();
+    ShowOpened(window);
     QAction* effect = window.findChild<QAction*>(QString::fromLatin1(button));
     for (auto _ : state) {
         state.PauseTiming();
@@ -94,16 +103,39 @@ void EffectCommand(benchmark::State& state, const char* button)
     }
     bench_support::CountPixelBytes(state, window.document().Image());
 }
-BENCHMARK_CAPTURE(EffectCommand, invert, "InvertBtn")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(EffectCommand, gaussian_blur, "GaussianBlurBtn")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(EffectCommand, invert, "InvertBtn")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK_CAPTURE(EffectCommand, gaussian_blur, "GaussianBlurBtn")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// The part of every command that shows its result: the fitted view drawn again from the picture.
+void BM_ViewRepaint(benchmark::State& state)
+{
+    pixmend::TForm1 window(Picture("picture.bmp"), Folder().path());
+    ShowOpened(window);
+    for (auto _ : state) {
+        window.imageView()->Refresh();
+        window.imageView()->viewport()->repaint();
+    }
+}
+BENCHMARK(BM_ViewRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The brightness preview drawn again from the picture, fitted into its 150 x 150 square.
+void BM_PreviewRepaint(benchmark::State& state)
+{
+    pixmend::TForm1 window(Picture("picture.bmp"), Folder().path());
+    ShowOpened(window);
+    auto* preview = window.findChild<pixmend::ImageView*>(QStringLiteral("ImgView321"));
+    for (auto _ : state) {
+        preview->Refresh();
+        preview->viewport()->repaint();
+    }
+}
+BENCHMARK(BM_PreviewRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Effects clicked back to back: each waits for the snapshot of the one before.
 void BM_InvertCommandBackToBack(benchmark::State& state)
 {
     pixmend::TForm1 window(Picture("picture.bmp"), Folder().path());
-    window.resize(1600, 1000);
-    window.show();
-    QApplication::processEvents();
+    ShowOpened(window);
     QAction* invert = window.findChild<QAction*>(QStringLiteral("InvertBtn"));
     for (auto _ : state) {
         invert->trigger();
@@ -111,7 +143,7 @@ void BM_InvertCommandBackToBack(benchmark::State& state)
     }
     bench_support::CountPixelBytes(state, window.document().Image());
 }
-BENCHMARK(BM_InvertCommandBackToBack)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_InvertCommandBackToBack)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // Releasing the brightness gauge: the preview recomputed and repainted. Fitted, every pixel of
 // the picture shows in the preview, so all are adjusted; at its own size only the part on screen.
@@ -119,9 +151,7 @@ void BM_GaugeRelease(benchmark::State& state)
 {
     const bool ownSize = state.range(0) != 0;
     pixmend::TForm1 window(Picture("picture.bmp"), Folder().path());
-    window.resize(1600, 1000);
-    window.show();
-    QApplication::processEvents();
+    ShowOpened(window);
     if (ownSize)
         window.findChild<QToolButton*>(QStringLiteral("NoZoomMiniBtn"))->click();
     auto* gauge = window.findChild<QSlider*>(QStringLiteral("Brightness"));
@@ -140,9 +170,7 @@ BENCHMARK(BM_GaugeRelease)->ArgName("own_size")->Arg(0)->Arg(1)->Unit(benchmark:
 void BM_BrightnessApply(benchmark::State& state)
 {
     pixmend::TForm1 window(Picture("picture.bmp"), Folder().path());
-    window.resize(1600, 1000);
-    window.show();
-    QApplication::processEvents();
+    ShowOpened(window);
     window.findChild<QToolButton*>(QStringLiteral("NoZoomMiniBtn"))->click();
     auto* gauge = window.findChild<QSlider*>(QStringLiteral("Brightness"));
     QAction* apply = window.findChild<QAction*>(QStringLiteral("ApplyBrightness"));
@@ -186,11 +214,7 @@ void BM_OpenJpegToFirstPaint(benchmark::State& state)
     const QString jpeg = Picture("picture.jpg");
     for (auto _ : state) {
         pixmend::TForm1 window(jpeg, Folder().path());
-        window.resize(1600, 1000);
-        window.show();
-        // A read that takes longer than a moment ends in the background.
-        while (window.Loader().Busy())
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        ShowOpened(window);
         window.imageView()->viewport()->repaint();
         state.PauseTiming();
         window.close();
