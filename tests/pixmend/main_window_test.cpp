@@ -12,6 +12,7 @@
 #include "imaging/read_control.h"
 #include "imaging/operations/colour_effects.h"
 #include "imaging/operations/geometry.h"
+#include "window_fixture.h"
 #include "support/convolution_cases.h"
 #include "support/image_compare.h"
 #include "support/message_box_answers.h"
@@ -83,6 +84,7 @@ protected:
         window->resize(size);
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        pixmend_test::WaitForOpen(*window);
         return window;
     }
 
