@@ -1,14 +1,16 @@
-// The whole command path of the image editor on a 24-megapixel picture: undo snapshot, effect,
+// The whole command path of the image editor on a 24-megapixel picture: undo copy, effect,
 // preview refresh and view repaint, beside the bare effect from the image core; the brightness
-// gauge's preview and Apply. Also the time from
-// starting the window on a 24-megapixel JPEG to its first painted view. Runs offscreen.
+// gauge's preview and Apply. Also the time from starting the window on a 24-megapixel JPEG to its
+// first painted view, beside the JPEG's decode alone. Runs offscreen.
 
 #include "bench_support.h"
 #include "imaging/formats.h"
 #include "imaging/operations/brightness_contrast.h"
 #include "imaging/operations/colour_effects.h"
+#include "imaging/operations/commands.h"
 #include "pixmend/image_view.h"
 #include "pixmend/main_window.h"
+#include "pixmend/picture_loader.h"
 
 #include <benchmark/benchmark.h>
 
@@ -38,6 +40,17 @@ QString Picture(const char* name)
     return path;
 }
 
+// Shows the window as the user sees it and waits until its picture is open: a read that takes
+// longer than a moment ends in the background.
+void ShowOpened(pixmend::TForm1& window)
+{
+    window.resize(1600, 1000);
+    window.show();
+    while (window.Loader().Busy())
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QApplication::processEvents();
+}
+
 void BM_InvertBare(benchmark::State& state)
 {
     imaging::Image image = bench_support::NoisePicture(7);
@@ -59,13 +72,70 @@ void BM_SnapshotWrite(benchmark::State& state)
 }
 BENCHMARK(BM_SnapshotWrite)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Invert through the window: snapshot, effect, preview, repaint of the visible view.
-void BM_InvertCommand(benchmark::State& state)
+void BM_GaussianBlurBare(benchmark::State& state)
+{
+    imaging::Image image = bench_support::NoisePicture(7);
+    const imaging::ImageCommand* blur = imaging::FindImageCommand("gaussian-blur");
+    for (auto _ : state) {
+        blur->apply(image, {});
+        benchmark::DoNotOptimize(image.Pixels().data());
+    }
+    bench_support::CountPixelBytes(state, image);
+}
+BENCHMARK(BM_GaussianBlurBare)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// An effect through the window, from the click until its result is painted: the copy kept for
+// undo, the effect, the preview and the repaint of the visible view. The snapshot of the state
+// before it is written in the background; each click here comes once the last one is on disk, as
+// for a user who looks at the result before the next command (a quicker click waits for it).
+void EffectCommand(benchmark::State& state, const char* button)
 {
     pixmend::TForm1 window(Picture("picture.bmp"), Folder().path());
-    window.resize(1600, 1000);
-    window.show();
-    QApplication::processEvents();
+    ShowOpened(window);
+    QAction* effect = window.findChild<QAction*>(QString::fromLatin1(button));
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.document().History().WaitForSnapshot();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        effect->trigger();
+        window.imageView()->viewport()->repaint();
+    }
+    bench_support::CountPixelBytes(state, window.document().Image());
+}
+BENCHMARK_CAPTURE(EffectCommand, invert, "InvertBtn")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK_CAPTURE(EffectCommand, gaussian_blur, "GaussianBlurBtn")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// The part of every command that shows its result: the fitted view drawn again from the picture.
+void BM_ViewRepaint(benchmark::State& state)
+{
+    pixmend::TForm1 window(Picture("picture.bmp"), Folder().path());
+    ShowOpened(window);
+    for (auto _ : state) {
+        window.imageView()->Refresh();
+        window.imageView()->viewport()->repaint();
+    }
+}
+BENCHMARK(BM_ViewRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The brightness preview drawn again from the picture, fitted into its 150 x 150 square.
+void BM_PreviewRepaint(benchmark::State& state)
+{
+    pixmend::TForm1 window(Picture("picture.bmp"), Folder().path());
+    ShowOpened(window);
+    auto* preview = window.findChild<pixmend::ImageView*>(QStringLiteral("ImgView321"));
+    for (auto _ : state) {
+        preview->Refresh();
+        preview->viewport()->repaint();
+    }
+}
+BENCHMARK(BM_PreviewRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Effects clicked back to back: each waits for the snapshot of the one before.
+void BM_InvertCommandBackToBack(benchmark::State& state)
+{
+    pixmend::TForm1 window(Picture("picture.bmp"), Folder().path());
+    ShowOpened(window);
     QAction* invert = window.findChild<QAction*>(QStringLiteral("InvertBtn"));
     for (auto _ : state) {
         invert->trigger();
@@ -73,7 +143,7 @@ void BM_InvertCommand(benchmark::State& state)
     }
     bench_support::CountPixelBytes(state, window.document().Image());
 }
-BENCHMARK(BM_InvertCommand)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_InvertCommandBackToBack)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 // Releasing the brightness gauge: the preview recomputed and repainted. Fitted, every pixel of
 // the picture shows in the preview, so all are adjusted; at its own size only the part on screen.
@@ -81,9 +151,7 @@ void BM_GaugeRelease(benchmark::State& state)
 {
     const bool ownSize = state.range(0) != 0;
     pixmend::TForm1 window(Picture("picture.bmp"), Folder().path());
-    window.resize(1600, 1000);
-    window.show();
-    QApplication::processEvents();
+    ShowOpened(window);
     if (ownSize)
         window.findChild<QToolButton*>(QStringLiteral("NoZoomMiniBtn"))->click();
     auto* gauge = window.findChild<QSlider*>(QStringLiteral("Brightness"));
@@ -102,14 +170,14 @@ BENCHMARK(BM_GaugeRelease)->ArgName("own_size")->Arg(0)->Arg(1)->Unit(benchmark:
 void BM_BrightnessApply(benchmark::State& state)
 {
     pixmend::TForm1 window(Picture("picture.bmp"), Folder().path());
-    window.resize(1600, 1000);
-    window.show();
-    QApplication::processEvents();
+    ShowOpened(window);
     window.findChild<QToolButton*>(QStringLiteral("NoZoomMiniBtn"))->click();
     auto* gauge = window.findChild<QSlider*>(QStringLiteral("Brightness"));
     QAction* apply = window.findChild<QAction*>(QStringLiteral("ApplyBrightness"));
     for (auto _ : state) {
         state.PauseTiming();
+        window.document().History().WaitForSnapshot();
+        QApplication::processEvents();
         gauge->setValue(10);
         QTest::mouseRelease(gauge, Qt::LeftButton, {}, gauge->rect().center());
         state.ResumeTiming();
@@ -131,14 +199,22 @@ void BM_BrightnessBare(benchmark::State& state)
 }
 BENCHMARK(BM_BrightnessBare)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// From creating the window on a 24-megapixel JPEG to its first painted view.
+// The decode that opening the JPEG below cannot avoid, for comparison: file to pixels.
+void BM_DecodeJpeg(benchmark::State& state)
+{
+    const std::string jpeg = QFile::encodeName(Picture("picture.jpg")).toStdString();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(imaging::ReadImageFile(jpeg).Pixels().data());
+}
+BENCHMARK(BM_DecodeJpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// From creating the window on a 24-megapixel JPEG to its first painted view of the picture.
 void BM_OpenJpegToFirstPaint(benchmark::State& state)
 {
     const QString jpeg = Picture("picture.jpg");
     for (auto _ : state) {
         pixmend::TForm1 window(jpeg, Folder().path());
-        window.resize(1600, 1000);
-        window.show();
+        ShowOpened(window);
         window.imageView()->viewport()->repaint();
         state.PauseTiming();
         window.close();

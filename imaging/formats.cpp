@@ -2,6 +2,7 @@
 
 #include "imaging/error.h"
 #include "imaging/file_io.h"
+#include "imaging/read_control.h"
 
 #include <algorithm>
 #include <cctype>
@@ -101,7 +102,11 @@ Image DecodeImage(std::string_view path, ByteSpan file)
     const ImageFormat* format = FindImageFormat(path);
     if (!format)
         throw Error("Unknown picture file extension (." + FileExtension(path) + ")");
+    // A read given up while its file was loading stops before decoding, and one given up while
+    // decoding stops before the compose pass, even where the reader has no checkpoints of its own.
+    ReadCheckpoint(0, 1);
     Image image = format->read(file);
+    ReadCheckpoint(1, 1);
     if (!format->keepsAlpha && !format->readsOpaque)
         ComposeOntoBlack(image);
     return image;

@@ -15,7 +15,11 @@ Document::Document(QString snapshotFolder, QString token) : history_(std::move(s
 
 void Document::Open(const QString& path)
 {
-    imaging::Image image = imaging::ReadImageFile(Native(path));
+    Open(path, imaging::ReadImageFile(Native(path)));
+}
+
+void Document::Open(const QString& path, imaging::Image image)
+{
     image_ = std::move(image);
     path_ = path;
     loaded_ = true;
@@ -35,9 +39,12 @@ void Document::Apply(const std::function<void(imaging::Image&)>& change)
 {
     if (!loaded_)
         return;
-    history_.Push(image_);
-    modified_ = true;
+    history_.PrepareForPush();
+    imaging::Image before = history_.TakeSpareBuffer();
+    before = image_;
     change(image_);
+    history_.Push(std::move(before));
+    modified_ = true;
 }
 
 bool Document::Undo()

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <string>
 
 namespace pixmend {
 
@@ -27,15 +28,19 @@ public:
     // Reads path and makes it the document: loaded, unchanged, with an empty history. Throws
     // imaging::Error when the file cannot be read; the document is then as it was.
     void Open(const QString& path);
+    // The same with the picture already read from path (on another thread, say).
+    void Open(const QString& path, imaging::Image image);
 
     // Writes the image to its path in the format of the extension (nothing for an extension without
     // a writer) and marks it unchanged. Does nothing without an image. Throws imaging::Error when
     // the file cannot be written; the document then stays changed.
     void Save();
 
-    // Takes a snapshot, marks the document changed and lets change work on the pixels. A snapshot
-    // that cannot be written throws before anything changes. Does nothing without an image.
-    // change must leave the image as it was when it throws.
+    // Lets change work on the pixels, keeps the image from before as the newest undo step and
+    // marks the document changed. The step's snapshot is written in the background (see
+    // UndoHistory), so the change shows without waiting for the disk. Throws imaging::Error before
+    // anything changes when an earlier step held in memory still cannot be written. Does nothing
+    // without an image. change must leave the image as it was when it throws; nothing is kept then.
     void Apply(const std::function<void(imaging::Image&)>& change);
 
     // Brings back the newest snapshot; the image it replaces can be redone. False when there is
@@ -51,6 +56,11 @@ public:
 
     // Removes this run's snapshot files.
     void DeleteUndoSnapshots() { history_.Clear(); }
+
+    // Called on the writing thread whenever a snapshot written in the background has ended.
+    void SetSnapshotListener(std::function<void()> listener) { history_.SetWrittenListener(std::move(listener)); }
+    // The text of a snapshot that could not be written, once, or empty (see UndoHistory).
+    std::string TakeSnapshotFailure() { return history_.TakeSnapshotFailure(); }
 
 private:
     imaging::Image image_;

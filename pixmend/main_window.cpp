@@ -13,6 +13,7 @@
 #include "pixmend/panels/add_border_panel.h"
 #include "pixmend/panels/brightness_contrast_panel.h"
 #include "pixmend/panels/resize_image_panel.h"
+#include "pixmend/picture_loader.h"
 #include "pixmend/preview_controller.h"
 #include "pixmend/preview_view.h"
 #include "pixmend/view_zoom.h"
@@ -36,6 +37,12 @@ TForm1::TForm1(const QString& imagePath, const QString& programFolder, const QSt
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Corvane Palisade Image Editor"));
+    // The picture named on the command line is read while the window is built.
+    loader_ = new PictureLoader(this);
+    if (!imagePath.isEmpty() && QFileInfo::exists(imagePath))
+        loader_->Start(imagePath);
+    document_.SetSnapshotListener(
+        [this] { QMetaObject::invokeMethod(this, &TForm1::SnapshotWritten, Qt::QueuedConnection); });
     BuildCommands();
     FormCreate(imagePath);
 }
@@ -67,15 +74,6 @@ void TForm1::FormCreate(const QString& imagePath)
 
     document_.SetImagePath(imagePath);
     firstArgumentFolder_ = imagePath.isEmpty() ? QString() : QFileInfo(imagePath).absolutePath();
-    if (!imagePath.isEmpty() && QFileInfo::exists(imagePath)) {
-        try {
-            BusyCursor busy;
-            document_.Open(imagePath);
-        } catch (const imaging::Error& e) {
-            ShowFileError(imagePath, e);
-        }
-    }
-    ShowImageState();
 
     try {
         common::LoadToolbarLayout(this, programFolder_ + QStringLiteral("imgedit.ini"), QString(), Docks());
@@ -83,14 +81,15 @@ void TForm1::FormCreate(const QString& imagePath)
         ShowError(e.text());
     }
     SyncCheckItems();
-    if (document_.ImageLoaded())
-        preview_->LoadPreview();
     ResizeImagePanel_->SelectDefaultResampler();
     FiltersToolbar->setWindowTitle(common::TranslateText(QStringLiteral("Effects")));
     ToolsToolbar->setWindowTitle(common::TranslateText(QStringLiteral("Tools")));
     SelectionToolbar->setWindowTitle(common::TranslateText(QStringLiteral("Selection")));
     UpdateUndoButtons();
-    ImgView->SetImage(document_.ImageLoaded() ? &document_.Image() : nullptr);
+    // The picture of the command line, whose read began before the window was built, is taken in
+    // as Open takes one: at once when it is quick, otherwise with its progress shown.
+    if (loader_->Busy())
+        AwaitOpen();
 }
 
 void TForm1::AfterTranslation()
@@ -102,10 +101,17 @@ void TForm1::ShowImageState()
 {
     if (!document_.ImageLoaded())
         return;
-    StatusText->setText(common::TranslateText(QStringLiteral("  Image: ")) + QFileInfo(document_.ImagePath()).fileName());
+    ShowDocumentName();
     ResizeImagePanel_->SetImageLoaded(true);
     ResizeImagePanel_->SetDocumentSize(QSize(document_.Image().Width(), document_.Image().Height()));
     AddBorderPanel_->SetImageLoaded(true);
+}
+
+void TForm1::ShowDocumentName()
+{
+    StatusText->setText(document_.ImageLoaded() ? common::TranslateText(QStringLiteral("  Image: ")) +
+                                                      QFileInfo(document_.ImagePath()).fileName()
+                                                : common::TranslateText(QStringLiteral("  Image: (none)")));
 }
 
 void TForm1::SyncCheckItems()
@@ -138,7 +144,9 @@ void TForm1::FormDestroy()
 
 void TForm1::RunImageCommand(const std::function<void(imaging::Image&)>& change, bool sizeMayChange, bool resetGauges)
 {
-    if (!document_.ImageLoaded())
+    // While another picture is being opened the document is about to be replaced: a change now
+    // would be lost without the question Open asks.
+    if (!document_.ImageLoaded() || loader_->Busy())
         return;
     try {
         BusyCursor busy;
@@ -175,6 +183,8 @@ void TForm1::RedoBtnClick()
 
 void TForm1::ShowHistoryStep(bool (Document::*step)())
 {
+    if (loader_->Busy())
+        return;
     try {
         BusyCursor busy;
         if (!(document_.*step)())
@@ -207,7 +217,7 @@ void TForm1::RunEffect(const imaging::ImageCommand& command)
 
 void TForm1::ApplyBrightnessClick()
 {
-    if (!document_.ImageLoaded())
+    if (!document_.ImageLoaded() || loader_->Busy())
         return;
     // The previewed adjustment becomes the document, as one undo step, even when nothing changed.
     // Only the part on screen was adjusted for the preview, so the full picture is adjusted here.
@@ -252,7 +262,17 @@ void TForm1::ResizeBtnClick()
         true, false);
 }
 
-void TForm1::ShowFileError(const QString& path, const imaging::Error& error)
+void TForm1::SnapshotWritten()
+{
+    const std::string failure = document_.TakeSnapshotFailure();
+    if (failure.empty())
+        return;
+    // The change itself was made; its undo step stays in memory until a later step writes it.
+    ShowError(QString::fromUtf8(failure) + QStringLiteral("\n\n") +
+              common::TranslateText(QStringLiteral("The undo step is kept in memory.")));
+}
+
+void TForm1::ShowFileError(const QString& path, const std::exception& error)
 {
     // Errors about a file name it, so the user knows which one failed.
     const QString text = QString::fromUtf8(error.what());

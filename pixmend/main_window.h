@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -16,6 +17,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QTimer;
 class QToolBar;
 
 namespace imaging {
@@ -25,6 +27,7 @@ struct ImageCommand;
 namespace pixmend {
 
 class ImageView;
+class PictureLoader;
 class PreviewView;
 class PreviewController;
 class ViewZoom;
@@ -68,7 +71,10 @@ public:
 
     // Shows a failed command's text in an error box, as the application's default error report.
     void ShowError(const QString& text);
-    void ShowFileError(const QString& path, const imaging::Error& error);
+    void ShowFileError(const QString& path, const std::exception& error);
+
+    // Pictures are read on a worker thread; one that takes long can be given up with Escape.
+    PictureLoader& Loader() const { return *loader_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -98,7 +104,18 @@ private:
     void TBXItem10Click();
     void TBXItem38Click();
     bool AskToSave();  // false: the user cancelled
-    void OpenPicture(const QString& path);  // reads path as the new document, or shows why not
+    // Reads path as the new document, or shows why not. A read that takes long goes on in the
+    // background: the status bar shows its progress and Escape (CancelOpen) gives it up.
+    void OpenPicture(const QString& path);
+    void BuildOpening();
+    void AwaitOpen();  // the loader's current read: waits a moment, then lets it go on in the background
+    void FinishOpen();
+    void CancelOpenClick();
+    void StopOpenProgress();
+    void ShowOpenProgress();
+    void ShowDocumentName();
+    // A background snapshot write ended; one that failed is reported.
+    void SnapshotWritten();
     // Undo
     void UndoBtnClick();
     void RedoBtnClick();
@@ -157,6 +174,9 @@ private:
     PreviewView* ImgView321 = nullptr;
     PreviewController* preview_ = nullptr;
     QLabel* StatusText = nullptr;
+    PictureLoader* loader_ = nullptr;
+    QTimer* openProgress_ = nullptr;
+    QAction* CancelOpen = nullptr;
 
     // The selection: its rectangle while one exists, the rubber band that shows it (made the first
     // time a selection is shown, kept hidden afterwards) and the layer the band wraps, which points

@@ -131,6 +131,7 @@ void TForm1::BuildCommands()
     PlaceToolbarsAndPanels();
     BuildViews();
     BuildZoomAndDrop();
+    BuildOpening();
 }
 
 void TForm1::BuildFileAndToolsMenus(QMenuBar* menuBar)

@@ -9,12 +9,23 @@
 #include "pixmend/busy_cursor.h"
 #include "pixmend/image_view.h"
 #include "pixmend/open_picture_dialog.h"
+#include "pixmend/picture_loader.h"
 #include "pixmend/preview_controller.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QLabel>
+#include <QTimer>
 
 namespace pixmend {
+namespace {
+
+// How long opening waits for a picture before it shows the read's progress and lets the window go
+// on; also what the user sees of a quick read: the busy pointer and then the picture.
+constexpr std::chrono::milliseconds kQuietOpenTime{500};
+
+}  // namespace
 
 bool TForm1::AskToSave()
 {
@@ -41,12 +52,81 @@ void TForm1::OpenBtnClick()
     OpenPicture(chosen);
 }
 
+void TForm1::BuildOpening()
+{
+    loader_->setObjectName(QStringLiteral("PictureLoader"));
+    connect(loader_, &PictureLoader::Finished, this, &TForm1::FinishOpen);
+    openProgress_ = new QTimer(this);
+    openProgress_->setInterval(100);
+    connect(openProgress_, &QTimer::timeout, this, &TForm1::ShowOpenProgress);
+    // Only enabled while a picture is being read, so Escape is nobody else's business otherwise.
+    CancelOpen = new QAction(QStringLiteral("Cancel"), this);
+    CancelOpen->setObjectName(QStringLiteral("CancelOpen"));
+    CancelOpen->setShortcut(QKeySequence(Qt::Key_Escape));
+    CancelOpen->setShortcutContext(Qt::WindowShortcut);
+    CancelOpen->setEnabled(false);
+    addAction(CancelOpen);
+    connect(CancelOpen, &QAction::triggered, this, &TForm1::CancelOpenClick);
+}
+
 void TForm1::OpenPicture(const QString& path)
 {
+    loader_->Start(path);
+    AwaitOpen();
+}
+
+void TForm1::AwaitOpen()
+{
+    {
+        // Most pictures are read in well under this: they open at once, as if read here.
+        BusyCursor busy;
+        if (loader_->WaitForEnd(kQuietOpenTime)) {
+            FinishOpen();
+            return;
+        }
+    }
+    CancelOpen->setEnabled(true);
+    ShowOpenProgress();
+    openProgress_->start();
+}
+
+void TForm1::ShowOpenProgress()
+{
+    if (!loader_->Busy())
+        return;
+    const int percent = int(loader_->Progress() * 100.0);
+    StatusText->setText(common::TranslateText(QStringLiteral("  Opening: ")) + QFileInfo(loader_->Path()).fileName() +
+                        QStringLiteral(" %1%").arg(percent) +
+                        common::TranslateText(QStringLiteral("  (Esc to cancel)")));
+}
+
+void TForm1::StopOpenProgress()
+{
+    openProgress_->stop();
+    CancelOpen->setEnabled(false);
+}
+
+void TForm1::CancelOpenClick()
+{
+    if (!loader_->Busy())
+        return;
+    loader_->Cancel();
+    StopOpenProgress();
+    ShowDocumentName();
+}
+
+void TForm1::FinishOpen()
+{
+    if (!loader_->Busy())
+        return;
+    StopOpenProgress();
+    const QString path = loader_->Path();
     try {
         BusyCursor busy;
-        document_.Open(path);
-    } catch (const imaging::Error& e) {
+        document_.Open(path, loader_->Take());
+    } catch (const std::exception& e) {
+        // The picture shown before stays, and so does its name.
+        ShowDocumentName();
         ShowFileError(path, e);
         return;
     }
@@ -89,6 +169,7 @@ void TForm1::closeEvent(QCloseEvent* event)
         return;
     }
     event->accept();
+    CancelOpenClick();
     if (!closing_)
         FormDestroy();
 }

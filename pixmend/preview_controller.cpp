@@ -1,7 +1,5 @@
 #include "pixmend/preview_controller.h"
 
-#include "imaging/error.h"
-#include "imaging/formats.h"
 #include "imaging/operations/area.h"
 #include "imaging/operations/brightness_contrast.h"
 #include "pixmend/document.h"
@@ -9,7 +7,6 @@
 #include "pixmend/preview_view.h"
 #include "pixmend/panels/brightness_contrast_panel.h"
 
-#include <QFile>
 #include <QToolButton>
 
 namespace pixmend {
@@ -24,14 +21,9 @@ PreviewController::PreviewController(const Document& document, PreviewView* view
 
 void PreviewController::LoadPreview()
 {
+    // The document's own pixels, not a second read of its file: they are the same, and a large
+    // picture is decoded only once.
     ClearPreviewAdjustment();
-    // The preview reads the file again rather than copying the document.
-    try {
-        previewImage_ = imaging::ReadImageFile(QFile::encodeName(document_.ImagePath()).toStdString());
-    } catch (const imaging::Error&) {
-        previewImage_ = document_.Image();
-    }
-    view_->SetImage(&previewImage_);
     FitToWinMiniBtnClick();
 }
 
@@ -40,8 +32,6 @@ void PreviewController::ShowDocument(bool resetGauges)
     if (!document_.ImageLoaded())
         return;
     ClearPreviewAdjustment();
-    previewImage_ = document_.Image();
-    view_->SetImage(&previewImage_);
     FitToWinMiniBtnClick();
     if (resetGauges)
         panel_->ResetGauges();
@@ -51,10 +41,8 @@ void PreviewController::Applied()
 {
     if (!adjust_)
         return;
-    // The preview already shows these pixels where it is looked at; the rest follows the document.
+    // The document now holds what the preview showed.
     ClearPreviewAdjustment();
-    previewImage_ = document_.Image();
-    view_->Refresh();
 }
 
 void PreviewController::BrightnessMouseUp(int offset)
@@ -72,7 +60,6 @@ void PreviewController::ResetPreviewClick()
     if (!document_.ImageLoaded())
         return;
     ClearPreviewAdjustment();
-    previewImage_ = document_.Image();
     FitToWinMiniBtnClick();
     panel_->ResetGauges();
 }
@@ -83,7 +70,7 @@ void PreviewController::FitToWinMiniBtnClick()
         return;
     view_->SetFilter(imaging::StretchFilter::Lanczos);
     view_->SetScrollBarThickness(1);
-    view_->SetScale(PreviewFitScale(QSize(previewImage_.Width(), previewImage_.Height())));
+    view_->SetScale(PreviewFitScale(QSize(document_.Image().Width(), document_.Image().Height())));
     view_->Refresh();
     panel_->SetPreviewFitted(true);
 }
@@ -102,7 +89,11 @@ void PreviewController::ShowAdjustedPreview(const std::function<void(imaging::Im
 {
     if (!document_.ImageLoaded())
         return;
-    // The preview is the document with only the released gauge's adjustment.
+    // The preview is the document with only the released gauge's adjustment, in a copy of its own
+    // made at the first release after the document changed.
+    if (!adjust_)
+        previewImage_ = document_.Image();
+    view_->SetImage(&previewImage_);
     adjust_ = adjust;
     previewAdjusted_ = QRect();
     if (panel_->FitToWinMiniBtn()->isChecked())
@@ -135,6 +126,8 @@ void PreviewController::ClearPreviewAdjustment()
 {
     adjust_ = nullptr;
     previewAdjusted_ = QRect();
+    previewImage_ = imaging::Image();
+    view_->SetImage(document_.ImageLoaded() ? &document_.Image() : nullptr);
 }
 
 }  // namespace pixmend

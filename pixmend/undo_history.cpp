@@ -10,10 +10,20 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <chrono>
+#include <exception>
+#include <system_error>
+#include <utility>
+
 namespace pixmend {
 namespace {
 
 std::string Native(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+void WriteSnapshot(const std::string& path, const imaging::Image& image)
+{
+    imaging::WriteScratchFile(path, imaging::WriteBmp(image));
+}
 
 }  // namespace
 
@@ -22,12 +32,18 @@ UndoHistory::UndoHistory(QString folder, QString token)
 {
 }
 
+UndoHistory::~UndoHistory()
+{
+    if (held_ && held_->writer.joinable())
+        held_->writer.join();
+}
+
 QString UndoHistory::PathOf(const Stack& stack, int n) const
 {
     return folder_ + token_ + u'-' + stack.mark + QString::number(n) + QStringLiteral(".bmp");
 }
 
-void UndoHistory::Write(Stack& stack, const imaging::Image& image)
+void UndoHistory::WriteInBackground(Stack& stack, imaging::Image image)
 {
     if (stack.count == kDepth) {
         // Missing files are skipped: only this run's own snapshots are ever moved.
@@ -36,42 +52,139 @@ void UndoHistory::Write(Stack& stack, const imaging::Image& image)
             QFile::rename(PathOf(stack, n), PathOf(stack, n - 1));
         --stack.count;
     }
-    // The snapshot is counted only once it is on disk.
-    imaging::WriteScratchFile(Native(PathOf(stack, stack.count + 1)), imaging::WriteBmp(image));
+    Held& held = held_.emplace();
+    held.stack = &stack;
+    held.n = stack.count + 1;
+    held.image = std::make_unique<imaging::Image>(std::move(image));
     ++stack.count;
+
+    auto written = std::make_shared<std::promise<void>>();
+    held.written = written->get_future();
+    const auto write = [path = Native(PathOf(stack, held.n)), image = static_cast<const imaging::Image*>(held.image.get()),
+                        written, listener = listener_] {
+        try {
+            WriteSnapshot(path, *image);
+            written->set_value();
+        } catch (...) {
+            written->set_exception(std::current_exception());
+        }
+        if (listener)
+            listener();
+    };
+    try {
+        held.writer = std::thread(write);
+    } catch (const std::system_error&) {
+        // No thread to be had: the snapshot is written here and now instead.
+        write();
+    }
+}
+
+void UndoHistory::Settle(bool wait)
+{
+    if (!held_ || !held_->written.valid())
+        return;
+    if (!wait && held_->written.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        return;
+    if (held_->writer.joinable())
+        held_->writer.join();
+    try {
+        held_->written.get();
+        spare_ = std::move(*held_->image);
+        held_.reset();
+    } catch (const std::exception& e) {
+        // The step stays in memory; the written future is spent, which marks it as failed.
+        unreported_ = e.what();
+    }
+}
+
+void UndoHistory::SecureHeld()
+{
+    Settle(true);
+    if (!held_)
+        return;
+    WriteSnapshot(Native(PathOf(*held_->stack, held_->n)), *held_->image);
+    spare_ = std::move(*held_->image);
+    held_.reset();
+    unreported_.clear();
+}
+
+void UndoHistory::PrepareForPush()
+{
+    Settle(true);
+    // A redo snapshot is forgotten by the push anyway; only an undo snapshot must reach disk.
+    if (held_ && held_->stack == &redo_)
+        return;
+    SecureHeld();
 }
 
 void UndoHistory::Forget(Stack& stack)
 {
+    if (held_ && held_->stack == &stack) {
+        Settle(true);
+        if (held_) {
+            held_.reset();
+            unreported_.clear();
+        }
+    }
     for (; stack.count > 0; --stack.count)
         QFile::remove(PathOf(stack, stack.count));
 }
 
-void UndoHistory::Push(const imaging::Image& image)
+void UndoHistory::Push(imaging::Image before)
 {
-    Write(undo_, image);
     Forget(redo_);
+    // Nothing is left to write after PrepareForPush; this only matters to a caller that skipped it.
+    SecureHeld();
+    WriteInBackground(undo_, std::move(before));
 }
 
-imaging::Image UndoHistory::Step(Stack& from, Stack& to, const imaging::Image& current)
+imaging::Image UndoHistory::Step(Stack& from, Stack& to, imaging::Image& current)
 {
     if (from.count == 0)
         throw imaging::Error(&from == &undo_ ? "There is nothing to undo" : "There is nothing to redo");
-    // Read first and keep the image being replaced next: either failing leaves both sides whole.
+    // A snapshot held in memory on the other side reaches disk before another is stacked on it.
+    Settle(true);
+    if (held_ && held_->stack == &to)
+        SecureHeld();
+    // Read first and keep the image being replaced next: a failure leaves both sides whole.
     const QString path = PathOf(from, from.count);
-    imaging::Image image = imaging::DecodeImage("snapshot.bmp", imaging::ReadWholeFile(Native(path)));
-    Write(to, current);
-    QFile::remove(path);
+    imaging::Image image;
+    if (held_) {
+        // The newest of this side, whose write failed: it never left memory.
+        image = std::move(*held_->image);
+        held_.reset();
+        unreported_.clear();
+    } else {
+        image = imaging::DecodeImage("snapshot.bmp", imaging::ReadWholeFile(Native(path)));
+        QFile::remove(path);
+    }
     --from.count;
+    WriteInBackground(to, std::move(current));
     return image;
 }
 
-imaging::Image UndoHistory::Undo(const imaging::Image& current) { return Step(undo_, redo_, current); }
+imaging::Image UndoHistory::Undo(imaging::Image& current) { return Step(undo_, redo_, current); }
 
-imaging::Image UndoHistory::Redo(const imaging::Image& current) { return Step(redo_, undo_, current); }
+imaging::Image UndoHistory::Redo(imaging::Image& current) { return Step(redo_, undo_, current); }
+
+void UndoHistory::WaitForSnapshot() const
+{
+    if (held_ && held_->written.valid())
+        held_->written.wait();
+}
+
+std::string UndoHistory::TakeSnapshotFailure()
+{
+    Settle(false);
+    return std::exchange(unreported_, std::string());
+}
 
 void UndoHistory::Clear()
 {
+    Settle(true);
+    held_.reset();
+    spare_ = imaging::Image();
+    unreported_.clear();
     // Only regular files of this run: a folder or link that happens to match is not ours.
     const QFileInfoList entries = QDir(folder_).entryInfoList({token_ + QStringLiteral("-*.*")}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo& entry : entries) {

@@ -4,6 +4,14 @@
 
 #include <QString>
 
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+
 namespace pixmend {
 
 // The undo and redo history of one run, as BMP files in the program's "Temp" folder: undo
@@ -14,31 +22,69 @@ namespace pixmend {
 // Each direction keeps at most kDepth files. A new command forgets every redo snapshot and an
 // undo or redo moves one state from one side to the other, so the two counts together never pass
 // kDepth either: ten steps in all, however they are split between undo and redo.
+//
+// Writing a snapshot of a large picture takes far longer than most commands, so the newest
+// snapshot is written on a thread of its own while the command's result is already shown. Until
+// it is safely on disk its image stays in memory: if the write fails, the step is kept there, the
+// failure is reported once (TakeSnapshotFailure), and the next step that has to stack a snapshot
+// on it writes it again first, refusing when it still cannot. So at most one snapshot is ever
+// held in memory, and a failed write loses no step. All methods belong to one thread (the
+// window's); only the listener is called on the writing thread.
 class UndoHistory {
 public:
     static constexpr int kDepth = 10;
 
     UndoHistory(QString folder, QString token);
+    // Waits for the snapshot being written.
+    ~UndoHistory();
+    UndoHistory(const UndoHistory&) = delete;
+    UndoHistory& operator=(const UndoHistory&) = delete;
 
+    // Counts include the snapshot still being written (or held in memory after a failed write).
     int Count() const { return undo_.count; }
     int RedoCount() const { return redo_.count; }
     QString SnapshotPath(int n) const { return PathOf(undo_, n); }
     QString RedoSnapshotPath(int n) const { return PathOf(redo_, n); }
 
-    // A new command: saves image as the newest undo snapshot, dropping the oldest beyond ten, and
-    // forgets what could be redone. Throws imaging::Error when the snapshot cannot be written; the
-    // count then still names only files that were written and the redo snapshots are kept.
-    void Push(const imaging::Image& image);
+    // Called on the writing thread each time a background write has ended, written or failed;
+    // TakeSnapshotFailure then tells which without waiting.
+    void SetWrittenListener(std::function<void()> listener) { listener_ = std::move(listener); }
 
-    // One step back: returns the newest undo snapshot, read back, and keeps current (the image
-    // being replaced) as the newest redo snapshot. Throws imaging::Error when there is nothing to
-    // undo, the snapshot cannot be read or current cannot be written; the history is then as it was.
-    imaging::Image Undo(const imaging::Image& current);
+    // Makes room for a new command's snapshot before the command changes anything: waits for the
+    // snapshot being written and writes again one held in memory after a failure. Throws
+    // imaging::Error when that one still cannot be written; nothing has changed then.
+    void PrepareForPush();
+
+    // An image buffer whose snapshot is on disk, to copy the next state before a command into:
+    // copying into memory already in use is several times quicker than into fresh memory, which
+    // the system has to map and clear page by page. Empty when there is none.
+    imaging::Image TakeSpareBuffer() { return std::exchange(spare_, imaging::Image()); }
+
+    // A new command, after PrepareForPush: before (the image as it was before the command) becomes
+    // the newest undo snapshot, written in the background, the oldest dropped beyond ten, and what
+    // could be redone is forgotten. Does not throw for a failed write; that is reported later.
+    void Push(imaging::Image before);
+
+    // One step back: returns the newest undo snapshot, read back once it is complete on disk (or
+    // taken from memory when its write failed), and keeps current, moved from, as the newest redo
+    // snapshot, written in the background. Throws imaging::Error when there is nothing to undo, the
+    // snapshot cannot be read, or a redo snapshot held in memory still cannot be written; current
+    // and the history are then as they were.
+    imaging::Image Undo(imaging::Image& current);
 
     // One step forward again: the same with the two directions exchanged.
-    imaging::Image Redo(const imaging::Image& current);
+    imaging::Image Redo(imaging::Image& current);
 
-    // Removes every file of this run's token from the folder and forgets all snapshots.
+    // Waits until the snapshot being written, if any, is on disk or has failed. Changes nothing
+    // else: the files are complete afterwards.
+    void WaitForSnapshot() const;
+
+    // The text of a background write that failed and has not been reported yet, or empty. Does
+    // not wait for a write still in progress.
+    std::string TakeSnapshotFailure();
+
+    // Removes every file of this run's token from the folder and forgets all snapshots, those held
+    // in memory included.
     void Clear();
 
 private:
@@ -47,17 +93,36 @@ private:
         int count = 0;
     };
 
+    // The newest snapshot of one stack while it is not known to be on disk.
+    struct Held {
+        Stack* stack = nullptr;
+        int n = 0;
+        std::unique_ptr<imaging::Image> image;  // read by the writing thread until it ends
+        std::thread writer;                           // joinable while the write has not been settled
+        std::future<void> written;                    // ready when the write ended; throws its failure
+    };
+
     QString PathOf(const Stack& stack, int n) const;
-    // Writes image as the newest file of stack, the oldest dropped beyond kDepth.
-    void Write(Stack& stack, const imaging::Image& image);
+    // Starts writing image as the newest file of stack, the oldest dropped beyond kDepth. Nothing
+    // may be held.
+    void WriteInBackground(Stack& stack, imaging::Image image);
+    // Takes in the outcome of a background write: with wait, waits for it; without, only when it
+    // has ended. A written snapshot is let go; a failed one stays held and is reported.
+    void Settle(bool wait);
+    // Waits for the write in progress, then writes a held snapshot again. Throws when it fails.
+    void SecureHeld();
     // Removes the newest files of stack until it holds none.
     void Forget(Stack& stack);
-    imaging::Image Step(Stack& from, Stack& to, const imaging::Image& current);
+    imaging::Image Step(Stack& from, Stack& to, imaging::Image& current);
 
     QString folder_;
     QString token_;
     Stack undo_;
     Stack redo_{QStringLiteral("r")};
+    std::optional<Held> held_;
+    std::string unreported_;  // the failure text of the held snapshot, until taken
+    imaging::Image spare_;    // the last image written, kept for TakeSpareBuffer
+    std::function<void()> listener_;
 };
 
 }  // namespace pixmend

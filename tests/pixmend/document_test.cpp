@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <functional>
+
 #include <sys/stat.h>
 
 using imaging::Image;
@@ -42,7 +44,12 @@ protected:
         ASSERT_TRUE(imaging::SaveImageFile(Picture(1), Native(folder_.File("picture.bmp"))));
     }
     QString Temp() const { return folder_.File("Temp/"); }
-    QStringList Snapshots() const { return QDir(Temp()).entryList(QDir::Files, QDir::Name); }
+    // The files once the snapshot written in the background is complete.
+    QStringList Snapshots() const
+    {
+        document_.History().WaitForSnapshot();
+        return QDir(Temp()).entryList(QDir::Files, QDir::Name);
+    }
 
     // Each change writes its own number into the first pixel, so states can be told apart.
     static void Mark(Document& document, unsigned number)
@@ -176,6 +183,7 @@ TEST_F(DocumentTest, AnUnreadableRedoSnapshotLeavesEverythingAsItWas)
     Mark(document_, 1);
     Mark(document_, 2);
     ASSERT_TRUE(document_.Undo());
+    document_.History().WaitForSnapshot();
     ASSERT_TRUE(QFile::remove(document_.History().RedoSnapshotPath(1)));
     EXPECT_THROW(document_.Redo(), imaging::Error);
     EXPECT_EQ(document_.History().Count(), 1);
@@ -213,16 +221,92 @@ TEST_F(DocumentTest, AFileThatCannotBeOpenedChangesNothing)
     EXPECT_EQ(document_.History().Count(), 1);
 }
 
-TEST_F(DocumentTest, AFailedSnapshotStopsTheChangeBeforeItHappens)
+// The state before a change is kept in memory until its snapshot is on disk, so a snapshot that
+// cannot be written is reported once and the step can still be undone and redone exactly.
+TEST_F(DocumentTest, ASnapshotThatCannotBeWrittenIsReportedAndLosesNoStep)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString& snapshot)> breakTemp;
+    };
+    const Case cases[] = {
+        {"Temp is gone", [this](const QString&) { ASSERT_TRUE(QDir(Temp()).removeRecursively()); }},
+        {"the disk is full",
+         [](const QString& snapshot) { ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), snapshot)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir(folder_.Path()).mkpath("Temp"));
+        document_.Open(folder_.File("picture.bmp"));
+        c.breakTemp(document_.History().SnapshotPath(1));
+        const Image changed = Picture(2);
+        document_.Apply([&](Image& image) { image = changed; });
+        EXPECT_TRUE(ImagesEqual(changed, document_.Image())) << "the change is made at once";
+        EXPECT_TRUE(document_.Modified());
+
+        document_.History().WaitForSnapshot();
+        const std::string failure = document_.TakeSnapshotFailure();
+        EXPECT_NE(failure.find("Cannot create file"), std::string::npos) << failure;
+        EXPECT_EQ(document_.TakeSnapshotFailure(), "") << "reported once";
+        EXPECT_EQ(document_.History().Count(), 1);
+
+        ASSERT_TRUE(document_.Undo());
+        EXPECT_TRUE(ImagesEqual(Picture(1), document_.Image())) << "alpha included";
+        ASSERT_TRUE(document_.Redo());
+        EXPECT_TRUE(ImagesEqual(changed, document_.Image()));
+        ASSERT_TRUE(document_.Undo());
+        EXPECT_TRUE(ImagesEqual(Picture(1), document_.Image()));
+        EXPECT_FALSE(document_.Undo());
+    }
+}
+
+// While a step held in memory still cannot be written, the next change is refused before it
+// changes anything; once it can, both steps reach disk in order.
+TEST_F(DocumentTest, ANewChangeWaitsForTheHeldStepToReachDisk)
 {
     document_.Open(folder_.File("picture.bmp"));
     ASSERT_TRUE(QDir(Temp()).removeRecursively());
+    Mark(document_, 1);
+    document_.History().WaitForSnapshot();
+    EXPECT_FALSE(document_.TakeSnapshotFailure().empty());
+
     bool changed = false;
     EXPECT_THROW(document_.Apply([&](Image&) { changed = true; }), imaging::Error);
     EXPECT_FALSE(changed);
-    EXPECT_FALSE(document_.Modified());
-    EXPECT_EQ(document_.History().Count(), 0);
-    EXPECT_FALSE(document_.Undo());
+    EXPECT_EQ(document_.Image().At(0, 0), 0xFF000001u);
+    EXPECT_EQ(document_.History().Count(), 1);
+
+    ASSERT_TRUE(QDir(folder_.Path()).mkdir("Temp"));
+    Mark(document_, 2);
+    EXPECT_EQ(Snapshots(), QStringList({"AAAA-BBBB-CCCC-DDDD-1.bmp", "AAAA-BBBB-CCCC-DDDD-2.bmp"}));
+    EXPECT_TRUE(ImagesEqual(Picture(1), imaging::ReadImageFile(Native(document_.History().SnapshotPath(1)))));
+    EXPECT_EQ(imaging::ReadImageFile(Native(document_.History().SnapshotPath(2))).At(0, 0), 0xFF000001u);
+    ASSERT_TRUE(document_.Undo());
+    ASSERT_TRUE(document_.Undo());
+    EXPECT_TRUE(ImagesEqual(Picture(1), document_.Image()));
+}
+
+// Undo straight after a change on a picture large enough that its snapshot is still being
+// written: Undo takes the snapshot only once it is complete, so the pixels come back exactly.
+TEST_F(DocumentTest, UndoStraightAfterAChangeOnALargePictureRestoresItExactly)
+{
+    Image large = testing_support::PatternImage(3000, 2000, 5);
+    for (std::size_t i = 0; i < large.PixelCount(); i += 7)
+        large.Pixels()[i] &= 0x7FFFFFFF;
+    ASSERT_TRUE(imaging::SaveImageFile(large, Native(folder_.File("large.bmp"))));
+    document_.Open(folder_.File("large.bmp"));
+    for (int round = 0; round < 3; ++round) {
+        document_.Apply([](Image& image) {
+            for (imaging::Pixel& p : image.Pixels())
+                p ^= 0x00FFFFFF;
+        });
+        ASSERT_TRUE(document_.Undo());
+        ASSERT_TRUE(ImagesEqual(large, document_.Image())) << "round " << round;
+        ASSERT_TRUE(document_.Redo());
+        ASSERT_TRUE(document_.Undo());
+        ASSERT_TRUE(ImagesEqual(large, document_.Image())) << "round " << round << " after redo";
+    }
+    EXPECT_EQ(document_.TakeSnapshotFailure(), "");
 }
 
 TEST_F(DocumentTest, AnUnreadableSnapshotLeavesEverythingAsItWas)
@@ -230,6 +314,7 @@ TEST_F(DocumentTest, AnUnreadableSnapshotLeavesEverythingAsItWas)
     document_.Open(folder_.File("picture.bmp"));
     Mark(document_, 1);
     Mark(document_, 2);
+    document_.History().WaitForSnapshot();
     ASSERT_TRUE(QFile::remove(document_.History().SnapshotPath(2)));
     EXPECT_THROW(document_.Undo(), imaging::Error);
     EXPECT_EQ(document_.History().Count(), 2);
@@ -244,6 +329,7 @@ TEST_F(DocumentTest, TwoRunsNeverTouchEachOthersSnapshots)
     Mark(document_, 1);
     Mark(other, 7);
     Mark(other, 8);
+    other.History().WaitForSnapshot();
     ASSERT_TRUE(QDir(Temp()).mkdir("AAAA-BBBB-CCCC-DDDD-folder.d"));
     WriteBytes(Temp() + "AAAA-BBBB-CCCC-DDDD-left.tmp", "leftover of this run");
 

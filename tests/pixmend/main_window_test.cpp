@@ -8,8 +8,11 @@
 #include "imaging/operations/brightness_contrast.h"
 #include "imaging/resampling/resample.h"
 #include "pixmend/main_window.h"
+#include "pixmend/picture_loader.h"
+#include "imaging/read_control.h"
 #include "imaging/operations/colour_effects.h"
 #include "imaging/operations/geometry.h"
+#include "window_fixture.h"
 #include "support/convolution_cases.h"
 #include "support/image_compare.h"
 #include "support/message_box_answers.h"
@@ -41,8 +44,11 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using imaging::Image;
@@ -78,6 +84,7 @@ protected:
         window->resize(size);
         window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        pixmend_test::WaitForOpen(*window);
         return window;
     }
 
@@ -90,7 +97,12 @@ protected:
     }
 
     QString Status(TForm1& window) { return Find<QLabel>(window, "StatusText")->text(); }
-    QStringList Snapshots() const { return QDir(folder_.File("Temp")).entryList(QDir::Files); }
+    // The snapshot files once the one window writes in the background is complete.
+    QStringList Snapshots(const TForm1& window) const
+    {
+        window.document().History().WaitForSnapshot();
+        return QDir(folder_.File("Temp")).entryList(QDir::Files);
+    }
 
     TempFolder folder_;
     Image picture_;
@@ -105,7 +117,7 @@ TEST_F(MainWindowTest, WithoutAnImageNothingRunsAndClosingAsksNothing)
     for (const char* name : {"FlipBtn", "RotateBtn", "BlurBtn", "SaveBtn", "UndoBtn"})
         Press(*window, name);
     EXPECT_FALSE(window->document().ImageLoaded());
-    EXPECT_TRUE(Snapshots().isEmpty());
+    EXPECT_TRUE(Snapshots(*window).isEmpty());
     EXPECT_TRUE(window->close());
 }
 
@@ -164,7 +176,7 @@ TEST_F(MainWindowTest, EveryEffectTakesOneStepAndUndoBringsBackTheLoadedPixels)
             EXPECT_EQ(window->document().History().Count(), std::min(++steps, 10)) << control;
         }
         EXPECT_TRUE(window->document().Modified());
-        EXPECT_EQ(Snapshots().size(), 10) << "twelve and more changes keep ten snapshots";
+        EXPECT_EQ(Snapshots(*window).size(), 10) << "twelve and more changes keep ten snapshots";
         for (int i = 0; i < 10; ++i)
             Press(*window, "UndoBtn");
         EXPECT_FALSE(Find(*window, "UndoBtn")->isEnabled());
@@ -295,7 +307,7 @@ TEST_F(MainWindowTest, OpenEmptiesTheHistoryAndSaveWritesTheSecondFile)
     Press(*window, "OpenBtn");
     EXPECT_EQ(window->document().ImagePath(), folder_.File("second.png"));
     EXPECT_FALSE(Find(*window, "UndoBtn")->isEnabled());
-    EXPECT_TRUE(Snapshots().isEmpty());
+    EXPECT_TRUE(Snapshots(*window).isEmpty());
     EXPECT_EQ(Status(*window), "  Image: second.png");
 
     Press(*window, "InvertBtn");
@@ -597,6 +609,164 @@ TEST_F(MainWindowTest, ACatalogueReplacesMenuCaptionsHintsAndTheQuestion)
     });
     EXPECT_TRUE(window->close());
     EXPECT_EQ(question, "\"picture.bmp\" speichern?");
+}
+
+// ---- Work that goes on in the background ------------------------------------------------------
+
+// An effect on a picture large enough that its snapshot is still being written when Ctrl+Z comes:
+// Undo waits for the snapshot and brings the pixels back exactly.
+TEST_F(MainWindowTest, UndoStraightAfterAnEffectOnALargePictureRestoresIt)
+{
+    const Image large = testing_support::PatternImage(3000, 2000, 4);
+    ASSERT_TRUE(imaging::SaveImageFile(large, Native(folder_.File("large.bmp"))));
+    auto window = Start(folder_.File("large.bmp"));
+    Press(*window, "InvertBtn");
+    Keys(*window, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(ImagesEqual(large, window->document().Image()));
+    Press(*window, "MirrorBtn");
+    Press(*window, "InvertBtn");
+    Keys(*window, Qt::Key_Z, Qt::ControlModifier);
+    Keys(*window, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_TRUE(ImagesEqual(large, window->document().Image()));
+    EXPECT_EQ(window->document().History().RedoCount(), 2);
+}
+
+// The disk fills up while the snapshot of an effect is written: the effect shows, the user is told,
+// and Undo still brings back the picture from before it.
+TEST_F(MainWindowTest, ASnapshotThatCannotBeWrittenShowsAnErrorAndLosesNoStep)
+{
+    auto window = Start(folder_.File("picture.bmp"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), window->document().History().SnapshotPath(1)));
+    QString shown;
+    AnswerNextMessageBox([&](QMessageBox* box) {
+        shown = box->text();
+        box->buttons().first()->click();
+    });
+    Press(*window, "InvertBtn");
+    Image inverted = picture_;
+    for (imaging::Pixel& p : inverted.Pixels())
+        p ^= 0x00FFFFFF;
+    EXPECT_TRUE(ImagesEqual(inverted, window->document().Image()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !shown.isEmpty(); }));
+    EXPECT_TRUE(shown.contains(window->document().History().SnapshotPath(1))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("kept in memory")) << shown.toStdString();
+    EXPECT_TRUE(Find(*window, "UndoBtn")->isEnabled());
+    Press(*window, "UndoBtn");
+    EXPECT_TRUE(ImagesEqual(picture_, window->document().Image()));
+    EXPECT_FALSE(Find(*window, "UndoBtn")->isEnabled());
+    Press(*window, "RedoBtn");
+    EXPECT_TRUE(ImagesEqual(inverted, window->document().Image()));
+}
+
+// A reader as slow as a test wants: it reports a quarter of its work done and waits until the
+// test lets it go on, stopping as soon as the read is given up.
+struct SlowRead {
+    std::atomic<bool> go{false};
+    std::atomic<bool> stopped{false};
+    std::atomic<bool> fail{false};
+
+    static pixmend::PictureLoader::Reader Reader(const std::shared_ptr<SlowRead>& slow)
+    {
+        return [slow](const QString& path) {
+            for (int wait = 0; wait < 2000 && !slow->go; ++wait) {
+                try {
+                    imaging::ReadCheckpoint(1, 4);
+                } catch (const imaging::ReadCancelled&) {
+                    slow->stopped = true;
+                    throw;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+            if (slow->fail)
+                throw imaging::Error("The picture is damaged");
+            return imaging::ReadImageFile(Native(path));
+        };
+    }
+};
+
+// Opens path through the Open dialog; the read takes as long as slow says.
+void OpenSlowly(TForm1& window, const QString& path, const std::shared_ptr<SlowRead>& slow)
+{
+    window.Loader().SetReader(SlowRead::Reader(slow));
+    OnNextModal("OpenPictureDialog1", [&](QWidget* w) {
+        auto* dialog = static_cast<QFileDialog*>(w);
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    Press(window, "OpenBtn");
+}
+
+// While a slow picture opens the window answers keys and shows the read's progress; Escape gives
+// the read up and leaves the picture, its name and the title as they were.
+TEST_F(MainWindowTest, EscapeDuringASlowOpenLeavesThePreviousPicture)
+{
+    ASSERT_TRUE(imaging::SaveImageFile(testing_support::PatternImage(20, 10, 9), Native(folder_.File("second.png"))));
+    auto window = Start(folder_.File("picture.bmp"));
+    auto slow = std::make_shared<SlowRead>();
+    OpenSlowly(*window, folder_.File("second.png"), slow);
+
+    EXPECT_TRUE(window->Loader().Busy());
+    EXPECT_EQ(Status(*window), "  Opening: second.png 25%  (Esc to cancel)");
+    Keys(*window, Qt::Key_1, Qt::ControlModifier);
+    EXPECT_EQ(window->imageView()->Scale(), 1.0) << "keys work while the picture is read";
+    Press(*window, "InvertBtn");
+    EXPECT_FALSE(window->document().Modified()) << "the picture about to be replaced is not changed";
+
+    Keys(*window, Qt::Key_Escape, {});
+    EXPECT_FALSE(window->Loader().Busy());
+    EXPECT_EQ(Status(*window), "  Image: picture.bmp");
+    EXPECT_EQ(window->windowTitle(), "Corvane Palisade Image Editor");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return slow->stopped.load(); })) << "the reader was told to stop";
+    QTest::qWait(50);
+    EXPECT_EQ(window->document().ImagePath(), folder_.File("picture.bmp"));
+    EXPECT_TRUE(ImagesEqual(picture_, window->document().Image()));
+    EXPECT_EQ(Status(*window), "  Image: picture.bmp");
+    EXPECT_FALSE(Find(*window, "CancelOpen")->isEnabled());
+}
+
+// A slow open that ends: the picture it read becomes the document, or its failure is shown and the
+// previous picture stays.
+TEST_F(MainWindowTest, ASlowOpenThatEndsShowsThePictureOrWhyNot)
+{
+    const Image second = testing_support::PatternImage(20, 10, 9);
+    ASSERT_TRUE(imaging::SaveImageFile(second, Native(folder_.File("second.png"))));
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "fails" : "succeeds");
+        auto window = Start(folder_.File("picture.bmp"));
+        Press(*window, "FlipBtn");
+        auto slow = std::make_shared<SlowRead>();
+        slow->fail = fails;
+        AnswerNextMessageBox([](QMessageBox* box) { ClickButton(box, QStringLiteral("&No")); });
+        OpenSlowly(*window, folder_.File("second.png"), slow);
+        ASSERT_TRUE(window->Loader().Busy());
+        EXPECT_TRUE(Status(*window).startsWith("  Opening: second.png"));
+
+        QString shown;
+        if (fails)
+            AnswerNextMessageBox([&](QMessageBox* box) {
+                shown = box->text();
+                box->buttons().first()->click();
+            });
+        slow->go = true;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->Loader().Busy() && (!fails || !shown.isEmpty()); }));
+        if (fails) {
+            EXPECT_TRUE(shown.contains("The picture is damaged")) << shown.toStdString();
+            EXPECT_EQ(Status(*window), "  Image: picture.bmp");
+            EXPECT_EQ(window->document().ImagePath(), folder_.File("picture.bmp"));
+            EXPECT_TRUE(window->document().Modified());
+            EXPECT_EQ(window->document().History().Count(), 1);
+        } else {
+            EXPECT_EQ(Status(*window), "  Image: second.png");
+            EXPECT_EQ(window->document().ImagePath(), folder_.File("second.png"));
+            EXPECT_TRUE(ImagesEqual(second, window->document().Image()));
+            EXPECT_EQ(window->imageView()->ShownImage(), &window->document().Image());
+            EXPECT_EQ(Find<QSpinBox>(*window, "HSize")->text(), "20 px");
+            EXPECT_FALSE(window->document().Modified());
+            EXPECT_FALSE(Find(*window, "UndoBtn")->isEnabled());
+            EXPECT_DOUBLE_EQ(window->findChild<pixmend::ImageView*>("ImgView321")->Scale(), 150.0 / 20);
+        }
+        EXPECT_FALSE(Find(*window, "CancelOpen")->isEnabled());
+    }
 }
 
 }  // namespace

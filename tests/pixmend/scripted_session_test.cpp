@@ -7,6 +7,7 @@
 #include "pixmend/main_window.h"
 #include "support/image_compare.h"
 #include "support/test_files.h"
+#include "window_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,7 @@ TEST(ScriptedSession, QueuedKeysSaveTheInvertedPictureAndLeaveNothingBehind)
     window->resize(1000, 700);
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    pixmend_test::WaitForOpen(*window);
     window->activateWindow();
     QApplication::setActiveWindow(window.get());
 
