@@ -198,6 +198,20 @@ static std::optional<Region> CombineRegions(const Region& current, const Region&
     }
 }
 
+// --- Text ---
+
+std::u32string AnsiText(ByteSpan bytes, int charset)
+{
+    static constexpr char16_t kHigh[32] = {0x20AC, 0x81, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D, 0x017D, 0x8F,
+                                           0x90, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D, 0x017E, 0x0178};
+    std::u32string text;
+    for (std::uint8_t b : bytes)
+        text.push_back(charset != 2 && b >= 0x80 && b < 0xA0 ? char32_t(kHigh[b - 0x80]) : char32_t(b));
+    return text;
+}
+
 // --- Bitmaps ---
 
 std::optional<Bitmap> DecodeBitmap(ByteSpan info, ByteSpan bits)
@@ -926,9 +940,13 @@ void Device::Text(const TextRun& run)
         ForEachRun(row, x, x + length, [&](int a, int b) {
             Pixel* line = picture_.Row(row);
             for (int px = a; px < b; ++px) {
+                // Over pixels nothing was drawn on yet, the edges stay partly transparent.
                 Pixel& d = line[px];
-                const auto mix = [coverage](unsigned s, unsigned v) { return (s * coverage + v * (255 - coverage) + 127) / 255; };
-                d = MakePixel(mix(Red(color), Red(d)), mix(Green(color), Green(d)), mix(Blue(color), Blue(d)));
+                const unsigned below = Alpha(d) * (255 - coverage) / 255, alpha = coverage + below;
+                if (alpha == 0)
+                    continue;
+                const auto mix = [&](unsigned s, unsigned v) { return (s * coverage + v * below + alpha / 2) / alpha; };
+                d = MakePixel(mix(Red(color), Red(d)), mix(Green(color), Green(d)), mix(Blue(color), Blue(d)), alpha);
             }
         });
     };
@@ -1593,7 +1611,7 @@ void Device::StrokeFigure(const Figure& points, bool closed)
             length -= left;
             if (part % 2 == 0) {
                 piece.push_back(a);
-                StrokeThick(piece, false, width);
+                StrokeThick(piece, false, width, false);
             }
             part = (part + 1) % dash.size();
             left = dash[part] * width;
@@ -1603,10 +1621,10 @@ void Device::StrokeFigure(const Figure& points, bool closed)
         piece.push_back(b);
     }
     if (part % 2 == 0 && piece.size() > 1)
-        StrokeThick(piece, false, width);
+        StrokeThick(piece, false, width, false);
 }
 
-void Device::StrokeThick(const Figure& points, bool closed, double width)
+void Device::StrokeThick(const Figure& points, bool closed, double width, bool roundEnds)
 {
     const Pen& pen = state_.pen;
     // Thick lines: a quadrilateral per segment and a disc at each point, all turning the same
@@ -1641,7 +1659,9 @@ void Device::StrokeThick(const Figure& points, bool closed, double width)
     // shared disc, painted twice, which only a raster operation that reads the picture shows.
     const Brush ink{BrushStyle::Solid, pen.color, 0, nullptr};
     for (std::size_t i = 0; i < points.size(); ++i) {
-        parts.push_back(disc(points[i]));
+        // A dash ends square, so that the gaps between dashes stay open.
+        if (roundEnds || closed || (i > 0 && i + 1 < points.size()))
+            parts.push_back(disc(points[i]));
         if (i + 1 < points.size())
             segment(points[i], points[i + 1]);
         else if (closed && points.size() > 2)

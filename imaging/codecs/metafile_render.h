@@ -328,7 +328,7 @@ private:
     // rectangle, fu and fv its place in the rectangle from 0 to 1.
     template <class PixelFn>
     void ForEachBlitPixel(double x, double y, double width, double height, PixelFn&& pixel);
-    void StrokeThick(const Figure& points, bool closed, double width);
+    void StrokeThick(const Figure& points, bool closed, double width, bool roundEnds = true);
     std::uint64_t ObjectBytes(const Object& object) const;
     void ChargeObjects(std::int64_t bytes);
     // Spans every rectangle of rects (logical units, or device units when deviceUnits) with brush.
@@ -355,6 +355,10 @@ private:
     std::uint64_t objectBytes_ = 0;  // held by the object table, the saved states and the path
     std::unique_ptr<TextEngine> text_;
 };
+
+// Text of the one-byte text records: Windows' Western code page (1252), or with character set 2
+// a symbol font's own codes, kept as they are.
+std::u32string AnsiText(ByteSpan bytes, int charset);
 
 // Region arithmetic on disjoint rectangle lists.
 Region IntersectRegions(const Region& a, const Region& b);

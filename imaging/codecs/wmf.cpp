@@ -56,18 +56,6 @@ struct Placeable {
     int left, top, right, bottom, inch;
 };
 
-// Text bytes in Windows' Western code page, or a symbol font's own codes (character set 2).
-std::u32string AnsiText(ByteSpan bytes, int charset)
-{
-    static constexpr char16_t kHigh[32] = {0x20AC, 0x81, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D, 0x017D, 0x8F,
-                                           0x90, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D, 0x017E, 0x0178};
-    std::u32string text;
-    for (std::uint8_t b : bytes)
-        text.push_back(charset != 2 && b >= 0x80 && b < 0xA0 ? char32_t(kHigh[b - 0x80]) : char32_t(b));
-    return text;
-}
 
 // A device-dependent bitmap (Bitmap16): type, width, height, bytes per row, planes, bits per
 // pixel, then rows from the top. One-bit pixels take the text colour (0) and the background
@@ -417,7 +405,7 @@ void PlayRecord(Device& device, unsigned function, Params p, bool& isotropic)
     case 0x0521: {  // TEXTOUT
         const unsigned count = p.U16();
         Device::TextRun run;
-        run.text = AnsiText(p.Take(count), device.CurrentFont().charset);
+        run.text = metafile::AnsiText(p.Take(count), device.CurrentFont().charset);
         p.Take(count % 2);
         const int y = p.S16(), x = p.S16();
         run.origin = {double(x), double(y)};
@@ -434,7 +422,7 @@ void PlayRecord(Device& device, unsigned function, Params p, bool& isotropic)
             const int l = p.S16(), t = p.S16(), r = p.S16(), b = p.S16();
             run.rect = std::array<double, 4>{double(l), double(t), double(r), double(b)};
         }
-        run.text = AnsiText(p.Take(count), device.CurrentFont().charset);
+        run.text = metafile::AnsiText(p.Take(count), device.CurrentFont().charset);
         if (count % 2 && p.Remaining() > 0)
             p.Take(1);
         if (p.Remaining() >= 2 * std::size_t(count)) {
