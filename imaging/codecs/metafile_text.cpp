@@ -172,9 +172,8 @@ TextEngine::Glyph TextEngine::Find(char32_t c)
         if (const FT_UInt index = FT_Get_Char_Index(face->face, c); index != 0)
             return {face, index};
     }
-    // A symbol font's private code that no face has: the face's own glyph for the plain code.
-    if (symbolPrivate_ && c >= 0xF020 && c <= 0xF0FF)
-        return Find(c == 0xF020 ? U' ' : SymbolToUnicode(c));
+    // A symbol font that no face here has (Wingdings and its kin) draws nothing rather than
+    // letters or the Symbol font's signs, which would say something else.
     if (!chosen_.empty())
         return {chosen_.front(), 0};
     return {};
