@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <numbers>
 #include <optional>
 
@@ -936,7 +937,13 @@ void Device::Text(const TextRun& run)
     }
 
     const Pixel color = state_.textColor;
+    // FreeType calls the sink from C: nothing may be thrown through it, so a stop for the budget
+    // waits until the glyph is done.
+    std::exception_ptr stopped;
     const TextEngine::SpanSink sink = [&](int row, int x, int length, unsigned coverage) {
+        if (stopped)
+            return;
+        try {
         ForEachRun(row, x, x + length, [&](int a, int b) {
             Pixel* line = picture_.Row(row);
             for (int px = a; px < b; ++px) {
@@ -949,6 +956,9 @@ void Device::Text(const TextRun& run)
                 d = MakePixel(mix(Red(color), Red(d)), mix(Green(color), Green(d)), mix(Blue(color), Blue(d)), alpha);
             }
         });
+        } catch (...) {
+            stopped = std::current_exception();
+        }
     };
     for (std::size_t i = 0; i < count; ++i) {
         if (std::fabs(positions[i]) >= kFar)
@@ -959,6 +969,10 @@ void Device::Text(const TextRun& run)
         const double ux = up.x * em, uy = up.y * em;
         const Transform glyph{ax, ay, ux + italic * ax, uy + italic * ay, pen.x, pen.y};
         engine.Draw(codes[i], glyph.Then(t), picture_.Width(), picture_.Height(), bold, sink);
+        if (stopped) {
+            state_.clip = savedClip;
+            std::rethrow_exception(stopped);
+        }
         Spend(64);
     }
     const auto bar = [&](double bottom, double top) {
@@ -1336,14 +1350,17 @@ bool Device::Visible(int x, int y)
     return false;
 }
 
+bool Device::ClampRow(int y, int& x0, int& x1) const
+{
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, picture_.Width());
+    return y >= 0 && y < picture_.Height() && x0 < x1;
+}
+
 template <class Run>
 void Device::ForEachRun(int y, int x0, int x1, Run&& run)
 {
-    if (y < 0 || y >= picture_.Height())
-        return;
-    x0 = std::max(x0, 0);
-    x1 = std::min(x1, picture_.Width());
-    if (x0 >= x1)
+    if (!ClampRow(y, x0, x1))
         return;
     if (!state_.clip) {
         Spend(std::uint64_t(x1 - x0));
@@ -1414,11 +1431,7 @@ void Device::Plot(int x, int y, Pixel color, int rop2)
 
 void Device::Span(int y, int x0, int x1, const Brush& brush, int rop2)
 {
-    if (y < 0 || y >= picture_.Height())
-        return;
-    x0 = std::max(x0, 0);
-    x1 = std::min(x1, picture_.Width());
-    if (x0 >= x1)
+    if (!ClampRow(y, x0, x1))
         return;
     if (spanSink_) {
         Spend(1);

@@ -324,6 +324,8 @@ private:
     // clip, counting the work.
     template <class Run>
     void ForEachRun(int y, int x0, int x1, Run&& run);
+    // Cuts x0 to x1 to the picture; false when row y or the cut piece is empty.
+    bool ClampRow(int y, int& x0, int& x1) const;
     // Calls pixel(dest, fu, fv) for each visible picture pixel whose centre lies in the logical
     // rectangle, fu and fv its place in the rectangle from 0 to 1.
     template <class PixelFn>

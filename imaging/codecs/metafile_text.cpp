@@ -245,12 +245,13 @@ void TextEngine::Draw(char32_t c, const Transform& m, int width, int height, boo
         return;
     std::copy(source.tags, source.tags + source.n_points, outline.tags);
     std::copy(source.contours, source.contours + source.n_contours, outline.contours);
-    outline.flags = source.flags;
+    // The fill rule and the like from the glyph; whether the arrays are owned stays the copy's own.
+    outline.flags = (source.flags & ~FT_OUTLINE_OWNER) | (outline.flags & FT_OUTLINE_OWNER);
     if (embolden && !g.face->bold)
         FT_Outline_EmboldenXY(&source, FT_Pos(em / 40), 0);
     // Points far outside the picture are pulled in so that 26.6 arithmetic stays in range; the
     // glyph is then wrong only where it cannot be seen.
-    constexpr double kLimit = double(1 << 24);
+    constexpr double kLimit = double(1 << 21);
     double minX = kLimit;
     double maxX = -kLimit;
     for (int i = 0; i < source.n_points; ++i) {
