@@ -33,6 +33,18 @@ int RoundPixel(double v) { return int(std::floor(Tame(v) + 0.5)); }
 std::uint32_t Rop3(std::uint32_t rop, std::uint32_t p, std::uint32_t s, std::uint32_t d)
 {
     const unsigned table = (rop >> 16) & 0xFF;
+    switch (table) {  // the common ones directly
+    case 0x00: return 0;
+    case 0x55: return ~d & 0xFFFFFF;
+    case 0x5A: return (p ^ d) & 0xFFFFFF;
+    case 0x66: return (s ^ d) & 0xFFFFFF;
+    case 0x88: return s & d;
+    case 0xCC: return s & 0xFFFFFF;
+    case 0xEE: return (s | d) & 0xFFFFFF;
+    case 0xF0: return p & 0xFFFFFF;
+    case 0xFF: return 0xFFFFFF;
+    default: break;
+    }
     std::uint32_t result = 0;
     for (unsigned i = 0; i < 8; ++i) {
         if (!((table >> i) & 1))
@@ -103,7 +115,7 @@ Budget Budget::For(int width, int height, std::size_t fileSize, std::string tooC
     Budget b;
     // A few coats of paint over the whole picture, plus room for what the file's bytes describe;
     // a small picture still gets a fixed allowance for detailed drawings.
-    constexpr std::uint64_t kBase = std::uint64_t(1) << 25;
+    constexpr std::uint64_t kBase = std::uint64_t(1) << 24;
     b.totalWork = kBase + 6 * pixels + 512 * std::uint64_t(fileSize);
     b.recordWork = kBase + 3 * pixels;
     b.workPerRecordByte = 64;
@@ -1001,9 +1013,11 @@ void Device::ForEachBlitPixel(double x, double y, double width, double height, P
     for (int py = std::max(box.top, 0); py < std::min(box.bottom, picture_.Height()); ++py) {
         ForEachRun(py, box.left, box.right, [&](int a, int b) {
             Pixel* row = picture_.Row(py);
+            // The logical point of each pixel's centre moves by a fixed step along the row.
+            const Point start = back.Apply({a + 0.5, py + 0.5});
             for (int px = a; px < b; ++px) {
-                const Point l = back.Apply({px + 0.5, py + 0.5});
-                const double fu = (l.x - x) / width, fv = (l.y - y) / height;
+                const double along = px - a;
+                const double fu = (start.x + along * back.a - x) / width, fv = (start.y + along * back.b - y) / height;
                 if (fu < 0 || fu >= 1 || fv < 0 || fv >= 1)
                     continue;
                 pixel(row[px], px, py, fu, fv);

@@ -589,6 +589,25 @@ TEST(MetafileBudgetTest, AHugeFontDrawsOnlyWhatFallsInThePicture)
     EXPECT_GT(Inked(image), 80000);
 }
 
+TEST(MetafileBudgetTest, TextThatCoversThePictureOverAndOverStopsWithAClearError)
+{
+    // A 16384-pixel I over a 1500 x 1500 picture, a hundred times: the budget runs out while a
+    // glyph is being drawn.
+    WmfWriter w;
+    Bytes font;
+    for (int v : {-16384, 0, 0, 0, 400})
+        PutLe(font, std::uint32_t(v), 2);
+    font.insert(font.end(), {0, 0, 0, 0, 0, 0, 0, 0});
+    for (char c : std::string("DejaVu Sans"))
+        font.push_back(std::uint8_t(c));
+    font.resize(50, 0);
+    w.Record(0x02FB, {}, font);
+    w.Record(0x012D, {0});
+    for (int i = 0; i < 100; ++i)
+        w.Record(0x0A32, {-3500, -1800, 1, 0}, {'I'});
+    EXPECT_EQ(kWmfTooComplex, ReadError(imaging::ReadWmf, w.Build(1500, 1500)));
+}
+
 TEST(MetafileReadTest, AnOpenIsCancelledBetweenRecords)
 {
     WmfWriter w;
