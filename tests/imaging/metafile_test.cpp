@@ -571,17 +571,22 @@ TEST(MetafileBudgetTest, AClipOfManyRectanglesAndAFullPictureBlitFinish)
     EXPECT_GT(Inked(image), 0);
 }
 
+// A WMF font record: em height (negative), normal weight, Western character set, the face.
+Bytes Logfont16(int height, const std::string& face)
+{
+    Bytes font;
+    for (int v : {height, 0, 0, 0, 400})
+        PutLe(font, std::uint32_t(v), 2);
+    font.insert(font.end(), {0, 0, 0, 0, 0, 0, 0, 0});
+    font.insert(font.end(), face.begin(), face.end());
+    font.resize(18 + 32, 0);
+    return font;
+}
+
 TEST(MetafileBudgetTest, AHugeFontDrawsOnlyWhatFallsInThePicture)
 {
     WmfWriter w;
-    Bytes font;
-    for (int v : {-16384, 0, 0, 0, 400})
-        PutLe(font, std::uint32_t(v), 2);
-    font.insert(font.end(), {0, 0, 0, 0, 0, 0, 0, 0});
-    for (char c : std::string("DejaVu Sans"))
-        font.push_back(std::uint8_t(c));
-    font.resize(50, 0);
-    w.Record(0x02FB, {}, font);
+    w.Record(0x02FB, {}, Logfont16(-16384, "DejaVu Sans"));
     w.Record(0x012D, {0});
     // The stem of a 16384-pixel I across the whole picture: at (-1800, -3500), top-left aligned.
     w.Record(0x0A32, {-3500, -1800, 8, 0}, {'I', 'I', 'I', 'I', 'I', 'I', 'I', 'I'});
@@ -594,14 +599,7 @@ TEST(MetafileBudgetTest, TextThatCoversThePictureOverAndOverStopsWithAClearError
     // A 16384-pixel I over a 1500 x 1500 picture, a hundred times: the budget runs out while a
     // glyph is being drawn.
     WmfWriter w;
-    Bytes font;
-    for (int v : {-16384, 0, 0, 0, 400})
-        PutLe(font, std::uint32_t(v), 2);
-    font.insert(font.end(), {0, 0, 0, 0, 0, 0, 0, 0});
-    for (char c : std::string("DejaVu Sans"))
-        font.push_back(std::uint8_t(c));
-    font.resize(50, 0);
-    w.Record(0x02FB, {}, font);
+    w.Record(0x02FB, {}, Logfont16(-16384, "DejaVu Sans"));
     w.Record(0x012D, {0});
     for (int i = 0; i < 100; ++i)
         w.Record(0x0A32, {-3500, -1800, 1, 0}, {'I'});
