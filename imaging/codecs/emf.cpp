@@ -6,6 +6,7 @@
 #include "imaging/codecs/codecs.h"
 #include "imaging/codecs/metafile_render.h"
 #include "imaging/error.h"
+#include "imaging/read_control.h"
 
 #include <bit>
 #include <cmath>
@@ -25,6 +26,7 @@ using metafile::Transform;
 
 const std::string kFailure = "Enhanced metafile is not valid";
 const std::string kNoSize = "Enhanced metafile does not state its picture size";
+const std::string kTooComplex = "Enhanced metafile is too complex to draw";
 
 constexpr std::uint32_t kSignature = 0x464D4520;  // " EMF"
 constexpr double kScreenDpi = 96;
@@ -112,14 +114,95 @@ std::vector<PixelRect> RegionRects(const Record& r, std::size_t at, std::uint32_
 
 // The bitmap at the offsets stored at offBmi (followed by cbBmi, offBits, cbBits); none when the
 // record carries no bitmap, the colours index a palette, or the bitmap is damaged.
-std::optional<Bitmap> RecordBitmap(const Record& r, std::size_t offBmi, std::uint32_t usage)
+std::optional<Bitmap> RecordBitmap(Device& device, const Record& r, std::size_t offBmi, std::uint32_t usage)
 {
     const std::uint32_t infoAt = r.U32(offBmi), infoSize = r.U32(offBmi + 4);
     const std::uint32_t bitsAt = r.U32(offBmi + 8), bitsSize = r.U32(offBmi + 12);
     if (infoSize == 0 || usage != 0)
         return std::nullopt;
-    return metafile::DecodeBitmap(r.Bytes(infoAt, infoSize), r.Bytes(bitsAt, bitsSize));
+    return device.Decode(r.Bytes(infoAt, infoSize), r.Bytes(bitsAt, bitsSize));
 }
+
+// A monochrome brush's bitmap: one bit per pixel whatever its colour table says, 0 bits black and
+// 1 bits white (the brush paints them in the text and background colours).
+std::optional<Bitmap> MonoBitmap(Device& device, const Record& r, std::size_t offBmi)
+{
+    const Record info(r.Bytes(r.U32(offBmi), r.U32(offBmi + 4)));
+    const std::int32_t width = info.I32(4), height = info.I32(8);
+    if (info.U16(14) != 1 || width <= 0 || height == 0 || width > 4096 || height < -4096 || height > 4096)
+        return device.Decode(r.Bytes(r.U32(offBmi), r.U32(offBmi + 4)), r.Bytes(r.U32(offBmi + 8), r.U32(offBmi + 12)));
+    const int rows = std::abs(height);
+    const std::size_t stride = (std::size_t(width) + 31) / 32 * 4;
+    const ByteSpan bits = r.Bytes(r.U32(offBmi + 8), stride * std::size_t(rows));
+    device.Spend(std::uint64_t(width) * std::uint64_t(rows));
+    Bitmap bitmap{Image(width, rows, 0), false};
+    for (int y = 0; y < rows; ++y) {
+        const std::uint8_t* row = bits.data() + stride * std::size_t(height > 0 ? rows - 1 - y : y);
+        for (int x = 0; x < width; ++x)
+            bitmap.image.At(x, y) = (row[x / 8] >> (7 - x % 8)) & 1 ? MakePixel(255, 255, 255) : MakePixel(0, 0, 0);
+    }
+    return bitmap;
+}
+
+// The parts of a blit record: BITBLT (76), STRETCHBLT (77) or STRETCHDIBITS (81).
+struct BlitRecord {
+    double x = 0, y = 0, w = 0, h = 0, sx = 0, sy = 0, sw = 0, sh = 0;
+    RasterOp rop = 0;
+};
+
+bool IsBlit(std::uint32_t type) { return type == 76 || type == 77 || type == 81; }
+
+BlitRecord ReadBlit(const Record& r, std::uint32_t type)
+{
+    BlitRecord b;
+    if (type == 81) {
+        b = {double(r.I32(24)), double(r.I32(28)), double(r.I32(72)), double(r.I32(76)), double(r.I32(32)),
+             double(r.I32(36)), double(r.I32(40)), double(r.I32(44)), r.U32(68)};
+    } else {
+        b.x = r.I32(24);
+        b.y = r.I32(28);
+        b.w = r.I32(32);
+        b.h = r.I32(36);
+        b.rop = r.U32(40);
+        b.sx = r.I32(44);
+        b.sy = r.I32(48);
+        b.sw = type == 77 ? r.I32(100) : b.w;
+        b.sh = type == 77 ? r.I32(104) : b.h;
+    }
+    return b;
+}
+
+std::optional<Bitmap> BlitBitmap(Device& device, const Record& r, std::uint32_t type)
+{
+    std::optional<Bitmap> bitmap = type == 81 ? RecordBitmap(device, r, 48, r.U32(64)) : RecordBitmap(device, r, 84, r.U32(80));
+    // Only StretchDIBits counts the source from the bottom of a bottom-up DIB; the other blits
+    // take it as a bitmap selected into a device, counted from the top.
+    if (bitmap && type != 81)
+        bitmap->bottomUp = false;
+    return bitmap;
+}
+
+constexpr RasterOp kSrcPaint = 0x00EE0086, kSrcAnd = 0x008800C6;
+
+// Plays a mask written as SRCPAINT followed by its picture as SRCAND at the same place (see
+// Device::MaskedBlit). False when the two records are not such a pair.
+bool PlayMaskPair(Device& device, std::uint32_t type, const Record& mask, std::uint32_t nextType, const Record& next)
+{
+    if (!IsBlit(type) || !IsBlit(nextType))
+        return false;
+    const BlitRecord m = ReadBlit(mask, type), i = ReadBlit(next, nextType);
+    if (m.rop != kSrcPaint || i.rop != kSrcAnd || m.x != i.x || m.y != i.y || m.w != i.w || m.h != i.h ||
+        m.sx != i.sx || m.sy != i.sy || m.sw != i.sw || m.sh != i.sh)
+        return false;
+    const std::optional<Bitmap> maskBitmap = BlitBitmap(device, mask, type);
+    const std::optional<Bitmap> image = BlitBitmap(device, next, nextType);
+    if (!maskBitmap || !image || maskBitmap->image.Width() != image->image.Width() ||
+        maskBitmap->image.Height() != image->image.Height())
+        return false;
+    device.MaskedBlit(i.x, i.y, i.w, i.h, *image, *maskBitmap, i.sx, i.sy, i.sw, i.sh);
+    return true;
+}
+
 
 Transform ReadTransform(const Record& r, std::size_t at)
 {
@@ -170,12 +253,10 @@ void PlayText(Device& device, const Record& r, bool wide)
         for (std::uint32_t i = 0; i < chars; ++i)
             run.advances.push_back(d.I32(std::size_t(i) * (pairs ? 8 : 4)));
     }
-    if (wide) {
+    if (wide)
         run.text = Utf16(r.Bytes(textAt, std::uint64_t(chars) * 2), &run.advances);
-    } else {
-        for (std::uint8_t b : r.Bytes(textAt, chars))
-            run.text.push_back(char32_t(b));
-    }
+    else
+        run.text = metafile::AnsiText(r.Bytes(textAt, chars), device.CurrentFont().charset);
     // An empty rectangle means no rectangle.
     if ((*run.rect)[0] >= (*run.rect)[2] || (*run.rect)[1] >= (*run.rect)[3])
         run.rect.reset();
@@ -291,11 +372,17 @@ void PlayRecord(Device& device, std::uint32_t type, const Record& r)
         device.SetObject(r.U32(8), brush);
         break;
     }
-    case 93:    // CREATEMONOBRUSH
+    case 93: {  // CREATEMONOBRUSH
+        Brush brush{BrushStyle::Solid, MakePixel(128, 128, 128), 0, nullptr};
+        if (std::optional<Bitmap> bitmap = MonoBitmap(device, r, 16))
+            brush = device.PatternBrush(std::move(*bitmap), true);
+        device.SetObject(r.U32(8), brush);
+        break;
+    }
     case 94: {  // CREATEDIBPATTERNBRUSHPT
         Brush brush{BrushStyle::Solid, MakePixel(128, 128, 128), 0, nullptr};
-        if (std::optional<Bitmap> bitmap = RecordBitmap(r, 16, r.U32(12)))
-            brush = Brush{BrushStyle::Pattern, 0, 0, std::make_shared<const Image>(std::move(bitmap->image))};
+        if (std::optional<Bitmap> bitmap = RecordBitmap(device, r, 16, r.U32(12)))
+            brush = device.PatternBrush(std::move(*bitmap), false);
         device.SetObject(r.U32(8), brush);
         break;
     }
@@ -305,10 +392,29 @@ void PlayRecord(Device& device, std::uint32_t type, const Record& r)
         font.width = r.I32(16);
         font.escapement = r.I32(20);
         font.weight = r.I32(28);
-        const ByteSpan flags = r.Bytes(32, 3);
+        const ByteSpan flags = r.Bytes(32, 4);
         font.italic = flags[0] != 0;
         font.underline = flags[1] != 0;
         font.strikeout = flags[2] != 0;
+        font.charset = flags[3];
+        // The face name: up to 32 UTF-16 units, ended by a zero.
+        const ByteSpan name = r.Bytes(40, std::min<std::size_t>(64, r.Size() - std::min<std::size_t>(40, r.Size())));
+        for (std::size_t i = 0; i + 1 < name.size(); i += 2) {
+            const unsigned c = name[i] | (name[i + 1] << 8);
+            if (c == 0)
+                break;
+            // UTF-8 of the unit; face names are plain text, surrogate pairs do not occur in them.
+            if (c < 0x80) {
+                font.face.push_back(char(c));
+            } else if (c < 0x800) {
+                font.face.push_back(char(0xC0 | (c >> 6)));
+                font.face.push_back(char(0x80 | (c & 0x3F)));
+            } else {
+                font.face.push_back(char(0xE0 | (c >> 12)));
+                font.face.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+                font.face.push_back(char(0x80 | (c & 0x3F)));
+            }
+        }
         device.SetObject(r.U32(8), font);
         break;
     }
@@ -363,27 +469,45 @@ void PlayRecord(Device& device, std::uint32_t type, const Record& r)
 
     // Bitmaps.
     case 76:    // BITBLT
-    case 77: {  // STRETCHBLT
-        const double x = r.I32(24), y = r.I32(28), w = r.I32(32), h = r.I32(36);
-        const RasterOp rop = r.U32(40);
-        const double sx = r.I32(44), sy = r.I32(48);
-        const double sw = type == 77 ? r.I32(100) : w, sh = type == 77 ? r.I32(104) : h;
-        std::optional<Bitmap> bitmap = RecordBitmap(r, 84, r.U32(80));
-        if (bitmap)
-            bitmap->bottomUp = false;  // a bitmap selected into a device counts from its top
-        device.Blit(x, y, w, h, bitmap ? &*bitmap : nullptr, sx, sy, sw, sh, rop);
+    case 77:    // STRETCHBLT
+    case 81: {  // STRETCHDIBITS
+        const BlitRecord b = ReadBlit(r, type);
+        const std::optional<Bitmap> bitmap = BlitBitmap(device, r, type);
+        if (type == 81 && !bitmap)
+            break;
+        device.Blit(b.x, b.y, b.w, b.h, bitmap ? &*bitmap : nullptr, b.sx, b.sy, b.sw, b.sh, b.rop);
         break;
     }
-    case 81: {  // STRETCHDIBITS
-        std::optional<Bitmap> bitmap = RecordBitmap(r, 48, r.U32(64));
-        if (!bitmap)
-            break;
-        device.Blit(r.I32(24), r.I32(28), r.I32(72), r.I32(76), &*bitmap, r.I32(32), r.I32(36), r.I32(40),
-                    r.I32(44), r.U32(68));
+    case 118: {  // GRADIENTFILL
+        const std::uint32_t count = r.U32(24), shapes = r.U32(28), mode = r.U32(32);
+        if (count > (r.Size() - 36) / 16)
+            throw Error("record");
+        std::vector<Device::Vertex> vertices;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::size_t at = 36 + 16 * std::size_t(i);
+            vertices.push_back({r.PointAt(at), r.U16(at + 8) / 256.0, r.U16(at + 10) / 256.0, r.U16(at + 12) / 256.0});
+        }
+        const std::size_t shapesAt = 36 + 16 * std::size_t(count);
+        const std::size_t shapeSize = mode == 2 ? 12 : 8;
+        if (shapes > (r.Size() - shapesAt) / shapeSize)
+            throw Error("record");
+        if (mode == 2) {
+            std::vector<std::array<std::uint32_t, 3>> triangles;
+            for (std::uint32_t i = 0; i < shapes; ++i) {
+                const std::size_t at = shapesAt + 12 * std::size_t(i);
+                triangles.push_back({r.U32(at), r.U32(at + 4), r.U32(at + 8)});
+            }
+            device.GradientTriangles(vertices, triangles);
+        } else if (mode <= 1) {
+            std::vector<std::array<std::uint32_t, 2>> rects;
+            for (std::uint32_t i = 0; i < shapes; ++i)
+                rects.push_back({r.U32(shapesAt + 8 * std::size_t(i)), r.U32(shapesAt + 8 * std::size_t(i) + 4)});
+            device.GradientRectangles(vertices, rects, mode == 1);
+        }
         break;
     }
     case 80: {  // SETDIBITSTODEVICE
-        std::optional<Bitmap> bitmap = RecordBitmap(r, 48, r.U32(64));
+        std::optional<Bitmap> bitmap = RecordBitmap(device, r, 48, r.U32(64));
         if (!bitmap)
             break;
         const double sw = r.I32(40), sh = r.I32(44);
@@ -391,7 +515,7 @@ void PlayRecord(Device& device, std::uint32_t type, const Record& r)
         break;
     }
     case 114: {  // ALPHABLEND
-        std::optional<Bitmap> bitmap = RecordBitmap(r, 84, r.U32(80));
+        std::optional<Bitmap> bitmap = RecordBitmap(device, r, 84, r.U32(80));
         if (!bitmap)
             break;
         bitmap->bottomUp = false;
@@ -428,8 +552,17 @@ Image ReadEmf(ByteSpan file)
         perMmY = deviceY / millimetresY;
     }
     // The second header extension gives the device's size in micrometres, finer than the whole
-    // millimetres above, which are off by up to half a millimetre.
-    if (headerSize >= 108) {
+    // millimetres above, which are off by up to half a millimetre. An extension is there only when
+    // the header reaches past it and neither the description nor the pixel format lies inside it:
+    // writers that know no extensions put their description right after the first 88 bytes.
+    const std::uint32_t descriptionChars = header.U32(60), descriptionAt = header.U32(64);
+    const auto clearUpTo = [&](std::uint32_t end) {
+        if (headerSize < end || (descriptionChars != 0 && descriptionAt < end))
+            return false;
+        const std::uint32_t pixelFormatSize = header.U32(88), pixelFormatAt = header.U32(92);
+        return pixelFormatSize == 0 || pixelFormatAt >= end;
+    };
+    if (clearUpTo(100) && clearUpTo(108)) {
         const double micrometresX = header.I32(100), micrometresY = header.I32(104);
         if (deviceX > 0 && deviceY > 0 && micrometresX > 0 && micrometresY > 0) {
             perMmX = deviceX / (micrometresX / 1000);
@@ -437,13 +570,13 @@ Image ReadEmf(ByteSpan file)
         }
     }
 
-    // The frame (in hundredths of a millimetre) gives the picture's size at 96 pixels per inch
-    // and the part of the reference device that it shows; without one, the bounds in device
-    // pixels do.
+    // The frame (in hundredths of a millimetre, its right and bottom edges included) gives the
+    // picture's size at 96 pixels per inch and the part of the reference device that it shows;
+    // without one, the bounds in device pixels do.
     std::int64_t width = 0, height = 0;
     Transform toPicture;
-    const double frameWidth = frameRight - frameLeft, frameHeight = frameBottom - frameTop;
-    if (frameWidth > 0 && frameHeight > 0) {
+    const double frameWidth = frameRight - frameLeft + 1, frameHeight = frameBottom - frameTop + 1;
+    if (frameRight > frameLeft && frameBottom > frameTop) {
         width = std::llround(frameWidth / 2540 * kScreenDpi);
         height = std::llround(frameHeight / 2540 * kScreenDpi);
         const double refLeft = frameLeft / 100 * perMmX, refTop = frameTop / 100 * perMmY;
@@ -461,27 +594,53 @@ Image ReadEmf(ByteSpan file)
         throw Error(kNoSize);
     CheckImageSize(width, height);
 
-    Device device(int(width), int(height), toPicture);
+    Device device(int(width), int(height), toPicture, metafile::Budget::For(int(width), int(height), file.size(), kTooComplex));
     device.SetDeviceResolution(perMmX, perMmY);
     device.ResizeObjectTable(header.U16(56));
 
+    // The record at start: its type and size, checked. Every record holds its type and size, in
+    // whole 32-bit values; one that claims less, or runs past the end of the file, is damage.
+    const auto recordAt = [&](std::size_t start) {
+        in.Seek(start);
+        const std::uint32_t type = in.U32LE();
+        const std::uint32_t size = in.U32LE();
+        if (size < 8 || size % 4 != 0 || size > file.size() - start)
+            in.Fail();
+        return std::pair{type, size};
+    };
     in.Seek(headerSize);
     while (in.Remaining() >= 8) {
         const std::size_t start = in.Position();
-        const std::uint32_t type = in.U32LE();
-        const std::uint32_t size = in.U32LE();
-        // Every record holds its type and size, in whole 32-bit values; one that claims less, or
-        // runs past the end of the file, is damage.
-        if (size < 8 || size % 4 != 0 || size > file.size() - start)
-            in.Fail();
+        ReadCheckpoint(start, file.size());
+        const auto [type, size] = recordAt(start);
         if (type == 14)
             break;  // the end record
+        device.BeginRecord(size);
+        std::size_t next = start + size;
         try {
-            PlayRecord(device, type, Record(in.At(start, size)));
-        } catch (const Error&) {
-            // A record whose values run short or point outside it is skipped.
+            const Record record(in.At(start, size));
+            bool played = false;
+            if (IsBlit(type) && file.size() - next >= 8) {
+                const auto [nextType, nextSize] = recordAt(next);
+                const Record following(in.At(next, nextSize));
+                if (PlayMaskPair(device, type, record, nextType, following)) {
+                    played = true;
+                    next += nextSize;
+                }
+            }
+            if (!played)
+                PlayRecord(device, type, record);
+        } catch (const metafile::TooComplex&) {
+            throw;
+        } catch (const ReadCancelled&) {
+            throw;
+        } catch (const Error& e) {
+            // A record whose values run short or point outside it is skipped; damage to the
+            // record structure itself is not.
+            if (e.what() == kFailure)
+                throw;
         }
-        in.Seek(start + size);
+        in.Seek(next);
     }
     return device.TakePicture();
 }

@@ -1,48 +1,18 @@
 #include "imaging/codecs/metafile_render.h"
 
+#include "imaging/codecs/metafile_text.h"
+
 #include "imaging/codecs/bmp_internal.h"
 #include "imaging/error.h"
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <numbers>
 #include <optional>
 
 namespace imaging::metafile {
 namespace {
-
-struct Glyph {
-    int code;
-    int advance;  // pixels at kFontEm
-    int left;     // from the pen position to the first column
-    int top;      // from the baseline up to the first row
-    int width;
-    int height;
-    int bits;     // offset of the rows in kGlyphBits, each row padded to whole bytes
-};
-
-#include "imaging/codecs/metafile_font.inc"
-
-const Glyph& GlyphFor(char32_t code)
-{
-    const auto found = std::lower_bound(std::begin(kGlyphs), std::end(kGlyphs), code,
-                                        [](const Glyph& g, char32_t c) { return char32_t(g.code) < c; });
-    if (found != std::end(kGlyphs) && char32_t(found->code) == code)
-        return *found;
-    return GlyphFor(U'?');
-}
-
-bool GlyphBit(const Glyph& g, double gx, double gy)
-{
-    // gx, gy: glyph pixels from the pen position, y down from the baseline.
-    const double column = gx - g.left;
-    const double row = gy + g.top;
-    if (column < 0 || row < 0 || column >= g.width || row >= g.height)
-        return false;
-    const int x = int(column), y = int(row);
-    const int stride = (g.width + 7) / 8;
-    return (kGlyphBits[g.bits + y * stride + x / 8] >> (7 - x % 8)) & 1;
-}
 
 // Coordinates far outside any picture are pulled in, so that later arithmetic stays in range of
 // int and of the rasteriser's loops; NaN becomes 0.
@@ -63,6 +33,18 @@ int RoundPixel(double v) { return int(std::floor(Tame(v) + 0.5)); }
 std::uint32_t Rop3(std::uint32_t rop, std::uint32_t p, std::uint32_t s, std::uint32_t d)
 {
     const unsigned table = (rop >> 16) & 0xFF;
+    switch (table) {  // the common ones directly
+    case 0x00: return 0;
+    case 0x55: return ~d & 0xFFFFFF;
+    case 0x5A: return (p ^ d) & 0xFFFFFF;
+    case 0x66: return (s ^ d) & 0xFFFFFF;
+    case 0x88: return s & d;
+    case 0xCC: return s & 0xFFFFFF;
+    case 0xEE: return (s | d) & 0xFFFFFF;
+    case 0xF0: return p & 0xFFFFFF;
+    case 0xFF: return 0xFFFFFF;
+    default: break;
+    }
     std::uint32_t result = 0;
     for (unsigned i = 0; i < 8; ++i) {
         if (!((table >> i) & 1))
@@ -123,7 +105,25 @@ void FlattenBeziers(Point start, const Figure& points, Figure& out, const Transf
 
 constexpr std::size_t kMaxRegionRects = 20000;
 
+std::uint64_t Clamp64(double v) { return v <= 0 ? 0 : v >= 1e18 ? std::uint64_t(1e18) : std::uint64_t(v); }
+
 }  // namespace
+
+Budget Budget::For(int width, int height, std::size_t fileSize, std::string tooComplex)
+{
+    const std::uint64_t pixels = std::uint64_t(std::max(width, 0)) * std::uint64_t(std::max(height, 0));
+    Budget b;
+    // A few coats of paint over the whole picture, plus room for what the file's bytes describe;
+    // a small picture still gets a fixed allowance for detailed drawings.
+    constexpr std::uint64_t kBase = std::uint64_t(1) << 24;
+    b.totalWork = kBase + 6 * pixels + 512 * std::uint64_t(fileSize);
+    b.recordWork = kBase + 3 * pixels;
+    b.workPerRecordByte = 64;
+    b.bitmapPixels = std::max<std::uint64_t>(std::uint64_t(1) << 24, pixels);
+    b.objectBytes = std::max<std::uint64_t>(std::uint64_t(1) << 25, 4 * pixels);
+    b.tooComplex = std::move(tooComplex);
+    return b;
+}
 
 // --- Transform ---
 
@@ -211,6 +211,20 @@ static std::optional<Region> CombineRegions(const Region& current, const Region&
     }
 }
 
+// --- Text ---
+
+std::u32string AnsiText(ByteSpan bytes, int charset)
+{
+    static constexpr char16_t kHigh[32] = {0x20AC, 0x81, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D, 0x017D, 0x8F,
+                                           0x90, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D, 0x017E, 0x0178};
+    std::u32string text;
+    for (std::uint8_t b : bytes)
+        text.push_back(charset != 2 && b >= 0x80 && b < 0xA0 ? char32_t(kHigh[b - 0x80]) : char32_t(b));
+    return text;
+}
+
 // --- Bitmaps ---
 
 std::optional<Bitmap> DecodeBitmap(ByteSpan info, ByteSpan bits)
@@ -233,15 +247,95 @@ std::optional<Bitmap> DecodeBitmap(ByteSpan info, ByteSpan bits)
 
 // --- Device ---
 
-Device::Device(int width, int height, const Transform& toPicture)
-    : picture_(width, height, 0), toPicture_(toPicture)
+Device::Device(int width, int height, const Transform& toPicture, Budget budget)
+    : picture_(width, height, 0), toPicture_(toPicture), budget_(std::move(budget))
 {
+    recordLimit_ = budget_.recordWork;
     Recompute();
+}
+
+Device::~Device() = default;
+
+void Device::BeginRecord(std::size_t recordBytes)
+{
+    recordWork_ = 0;
+    recordLimit_ = budget_.recordWork + Clamp64(double(recordBytes) * double(budget_.workPerRecordByte));
+}
+
+void Device::Spend(std::uint64_t units)
+{
+    work_ += units;
+    recordWork_ += units;
+    if (work_ > budget_.totalWork || recordWork_ > recordLimit_)
+        throw TooComplex(budget_.tooComplex);
+}
+
+std::optional<Bitmap> Device::Decode(ByteSpan info, ByteSpan bits)
+{
+    // The header says how large the bitmap is before anything is decoded: a few bytes of a
+    // run-length stream can stand for a huge bitmap.
+    try {
+        const bmp_detail::DibHeader header =
+            bmp_detail::ReadDibHeader(info, bmp_detail::DibKind::File, std::nullopt, "damaged bitmap");
+        const double pixels = double(header.width) * double(header.height);
+        if (pixels > double(budget_.bitmapPixels))
+            throw TooComplex(budget_.tooComplex);
+        Spend(Clamp64(pixels));
+    } catch (const TooComplex&) {
+        throw;
+    } catch (const Error&) {
+        return std::nullopt;
+    }
+    return DecodeBitmap(info, bits);
+}
+
+Brush Device::PatternBrush(Bitmap bitmap, bool mono) const
+{
+    Image& source = bitmap.image;
+    const int w = std::min(source.Width(), picture_.Width()), h = std::min(source.Height(), picture_.Height());
+    if (w <= 0 || h <= 0)
+        return Brush{BrushStyle::Solid, MakePixel(128, 128, 128), 0, nullptr};
+    std::shared_ptr<const Image> pattern;
+    if (w == source.Width() && h == source.Height()) {
+        pattern = std::make_shared<const Image>(std::move(source));
+    } else {
+        Image cut(w, h, 0);
+        for (int y = 0; y < h; ++y)
+            std::copy(source.Row(y), source.Row(y) + w, cut.Row(y));
+        pattern = std::make_shared<const Image>(std::move(cut));
+    }
+    Brush brush{BrushStyle::Pattern, 0, 0, std::move(pattern)};
+    brush.mono = mono;
+    return brush;
+}
+
+std::uint64_t Device::ObjectBytes(const Object& object) const
+{
+    if (const Brush* brush = std::get_if<Brush>(&object); brush && brush->pattern)
+        return std::uint64_t(brush->pattern->Width()) * std::uint64_t(brush->pattern->Height()) * 4;
+    if (const Palette* palette = std::get_if<Palette>(&object))
+        return palette->colors.size() * sizeof(Pixel);
+    if (const RegionObject* region = std::get_if<RegionObject>(&object))
+        return region->rects.size() * sizeof(PixelRect);
+    if (const Font* font = std::get_if<Font>(&object))
+        return font->face.size();
+    return 0;
+}
+
+void Device::ChargeObjects(std::int64_t bytes)
+{
+    if (bytes < 0) {
+        objectBytes_ -= std::min<std::uint64_t>(objectBytes_, std::uint64_t(-bytes));
+        return;
+    }
+    objectBytes_ += std::uint64_t(bytes);
+    if (objectBytes_ > budget_.objectBytes)
+        throw TooComplex(budget_.tooComplex);
 }
 
 void Device::Recompute() { toDevice_ = ToDevice(); }
 
-Transform Device::ToDevice() const
+Transform Device::PageTransform() const
 {
     const State& s = state_;
     double sx = 1, sy = 1;
@@ -265,8 +359,10 @@ Transform Device::ToDevice() const
     default: break;
     }
     const Transform page{sx, 0, 0, sy, s.viewportOrg.x - s.windowOrg.x * sx, s.viewportOrg.y - s.windowOrg.y * sy};
-    return s.world.Then(page).Then(toPicture_);
+    return page.Then(toPicture_);
 }
+
+Transform Device::ToDevice() const { return state_.world.Then(PageTransform()); }
 
 void Device::SetMapMode(int mode)
 {
@@ -335,8 +431,11 @@ void Device::ModifyWorldTransform(const Transform& t, int mode)
 
 void Device::SaveDC()
 {
-    if (saved_.size() < kMaxSavedStates)
+    if (saved_.size() < kMaxSavedStates) {
+        // A saved clip is memory held until its restore.
+        ChargeObjects(std::int64_t(state_.clip ? state_.clip->size() * sizeof(PixelRect) : 0));
         saved_.push_back(state_);
+    }
 }
 
 void Device::RestoreDC(int relative)
@@ -353,6 +452,8 @@ void Device::RestoreDC(int relative)
         index = std::size_t(relative) - 1;
     }
     state_ = saved_[index];
+    for (std::size_t i = index; i < saved_.size(); ++i)
+        ChargeObjects(-std::int64_t(saved_[i].clip ? saved_[i].clip->size() * sizeof(PixelRect) : 0));
     saved_.resize(index);
     Recompute();
 }
@@ -361,14 +462,18 @@ void Device::RestoreDC(int relative)
 
 void Device::AddObject(Object object)
 {
+    Spend(objects_.size() / 64 + 1);
     for (Object& slot : objects_) {
         if (std::holds_alternative<std::monostate>(slot)) {
+            ChargeObjects(std::int64_t(ObjectBytes(object)));
             slot = std::move(object);
             return;
         }
     }
-    if (objects_.size() < kMaxObjects)
+    if (objects_.size() < kMaxObjects) {
+        ChargeObjects(std::int64_t(ObjectBytes(object)));
         objects_.push_back(std::move(object));
+    }
 }
 
 void Device::SetObject(std::uint32_t index, Object object)
@@ -377,13 +482,16 @@ void Device::SetObject(std::uint32_t index, Object object)
         return;
     if (index >= objects_.size())
         objects_.resize(index + 1);
+    ChargeObjects(std::int64_t(ObjectBytes(object)) - std::int64_t(ObjectBytes(objects_[index])));
     objects_[index] = std::move(object);
 }
 
 void Device::DeleteObject(std::uint32_t index)
 {
-    if (index < objects_.size())
+    if (index < objects_.size()) {
+        ChargeObjects(-std::int64_t(ObjectBytes(objects_[index])));
         objects_[index] = std::monostate();
+    }
 }
 
 const Object* Device::ObjectAt(std::uint32_t index) const
@@ -403,7 +511,7 @@ void Device::SelectObject(std::uint32_t index)
     else if (const Font* font = std::get_if<Font>(object))
         state_.font = *font;
     else if (const Palette* palette = std::get_if<Palette>(object))
-        state_.palette = *palette;
+        state_.palette = std::make_shared<const Palette>(*palette);
     else if (const RegionObject* region = std::get_if<RegionObject>(object))
         SelectClipRegion(&region->rects, 5, false);
 }
@@ -422,7 +530,7 @@ void Device::SelectStockObject(std::uint32_t stock)
     case 7: state_.pen = Pen{0, 0, true, MakePixel(0, 0, 0)}; break;
     case 8: state_.pen = Pen{5, 0, true, 0}; break;
     case 10: case 11: case 12: case 13: case 14: case 16: case 17: state_.font = Font(); break;
-    case 15: state_.palette = Palette(); break;
+    case 15: state_.palette.reset(); break;
     default: break;
     }
 }
@@ -431,15 +539,15 @@ void Device::SelectPalette(std::uint32_t index)
 {
     const Object* object = ObjectAt(index);
     if (object && std::holds_alternative<Palette>(*object))
-        state_.palette = std::get<Palette>(*object);
+        state_.palette = std::make_shared<const Palette>(std::get<Palette>(*object));
 }
 
 Pixel Device::ColorOf(std::uint32_t colorRef) const
 {
     if ((colorRef >> 24) == 1) {
         const std::size_t index = colorRef & 0xFFFF;
-        if (index < state_.palette.colors.size())
-            return state_.palette.colors[index];
+        if (state_.palette && index < state_.palette->colors.size())
+            return state_.palette->colors[index];
         return MakePixel(0, 0, 0);
     }
     return MakePixel(colorRef & 0xFF, (colorRef >> 8) & 0xFF, (colorRef >> 16) & 0xFF);
@@ -538,8 +646,10 @@ void Device::AddToPath(const Figure& devicePoints, bool closed, bool continueFig
 {
     auto& path = path_;
     if (continueFigure && !path.empty() && !path.back().closed) {
+        ChargePath(devicePoints.size());
         path.back().points.insert(path.back().points.end(), devicePoints.begin(), devicePoints.end());
     } else {
+        ChargePath(devicePoints.size() + kFigureCost);
         path.push_back({devicePoints, closed});
     }
     if (closed)
@@ -568,8 +678,10 @@ void Device::DrawShape(const std::vector<Figure>& figures, bool fill, bool close
 void Device::MoveTo(Point p)
 {
     state_.current = p;
-    if (pathOpen_)
+    if (pathOpen_) {
+        ChargePath(1 + kFigureCost);
         path_.push_back({{Tame(Map(p))}, false});
+    }
 }
 
 void Device::LineTo(Point p)
@@ -589,8 +701,10 @@ void Device::PolylineTo(const Figure& points)
         return;
     if (pathOpen_) {
         const bool open = !path_.empty() && !path_.back().closed;
-        if (!open)
+        if (!open) {
+            ChargePath(1 + kFigureCost);
             path_.push_back({{Tame(Map(state_.current))}, false});
+        }
         AddToPath(MapAll(points), false, true);
     } else if (state_.pen.style != 5) {
         Figure line{state_.current};
@@ -725,57 +839,96 @@ void Device::SetPixel(Point p, std::uint32_t colorRef)
 
 void Device::Text(const TextRun& run)
 {
-    const Transform& t = toDevice_;
-    const Point origin = (state_.textAlign & 1) ? state_.current : run.origin;
-    const double scaleX = std::hypot(t.a, t.b), scaleY = std::hypot(t.c, t.d);
-    if (!std::isfinite(scaleX) || !std::isfinite(scaleY))
+    if (run.text.empty() && !run.rect)
         return;
+    Spend(run.text.size() + 1);
+    if (!text_)
+        text_ = std::make_unique<TextEngine>();
+    TextEngine& engine = *text_;
+    engine.Use(state_.font);
+    const TextEngine::Metrics metrics = engine.CurrentMetrics();
+    const Transform& t = toDevice_;
+    if (!t.Invertible())
+        return;
+    const Point origin = (state_.textAlign & 1) ? state_.current : run.origin;
+
+    // The glyphs' frame in logical units: the baseline runs along the escapement, counterclockwise
+    // as seen on the picture, and glyphs stand upright on it whichever way the page's axes point;
+    // the world transform then turns, scales or slants them with everything else.
+    const Transform page = PageTransform();
+    const double signX = page.a >= 0 ? 1 : -1;
+    const double signY = page.d >= 0 ? 1 : -1;
+    const double angle = std::fmod(state_.font.escapement, 3600.0) / 10 * std::numbers::pi / 180;
+    const Point along{std::cos(angle) * signX, -std::sin(angle) * signY};
+    const Point up{-std::sin(angle) * signX, -std::cos(angle) * signY};
+    const double scaleY = std::hypot(t.c, t.d);
     double em;
     const double height = state_.font.height;
     if (height < 0)
-        em = -height * scaleY;
+        em = -height;
     else if (height > 0)
-        em = height * scaleY * kFontEm / (kFontAscent + kFontDescent);
+        em = height / std::max(0.5, metrics.ascent + metrics.descent);
     else
-        em = 16;
-    em = std::min(em, 16384.0);
-    if (!(em > 0.5))
+        em = scaleY > 0 ? 16 / scaleY : 16;
+    if (!std::isfinite(em) || em * scaleY < 0.5)
         return;
-    const double s = em / kFontEm;
-    // The baseline runs along the escapement; glyphs stand upright on the picture.
-    const double angle = std::fmod(state_.font.escapement, 3600.0) / 10 * std::numbers::pi / 180;
-    const Point u{std::cos(angle), -std::sin(angle)}, v{std::sin(angle), std::cos(angle)};
-    const bool bold = state_.font.weight >= 600;
-    const double boldShift = bold ? 2 : 0;
+    double widthScale = 1;
+    if (state_.font.width > 0 && metrics.averageWidth > 0)
+        widthScale = std::clamp(state_.font.width / (metrics.averageWidth * em), 0.01, 100.0);
     const double italic = state_.font.italic ? 0.2 : 0;
+    const bool bold = state_.font.weight >= 600;
 
-    // Advances along the baseline, in picture pixels.
-    std::vector<double> advances;
-    advances.reserve(run.text.size());
+    // Pen positions along the baseline, in logical units. A character whose advance is 0 after
+    // others belongs to a ligature with them: the cluster shares the first one's advance, each
+    // character set at its own width within it, so no letter lands on the next one.
+    const std::size_t count = run.text.size();
+    std::vector<char32_t> codes(count);
+    std::vector<double> natural(count), positions(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        codes[i] = engine.Map(run.text[i]);
+        natural[i] = engine.Advance(codes[i]) * em * widthScale;
+    }
     double total = 0;
-    for (std::size_t i = 0; i < run.text.size(); ++i) {
-        double a = (GlyphFor(run.text[i]).advance + boldShift) * s;
-        if (i < run.advances.size())
-            a = Tame(run.advances[i] * scaleX);
-        advances.push_back(a);
-        total += a;
+    if (run.advances.empty()) {
+        for (std::size_t i = 0; i < count; ++i) {
+            positions[i] = total;
+            total += natural[i];
+        }
+    } else {
+        for (std::size_t i = 0; i < count;) {
+            const double advance = i < run.advances.size() ? Tame(run.advances[i]) : natural[i];
+            std::size_t end = i + 1;
+            double clusterNatural = natural[i];
+            while (end < count && end < run.advances.size() && run.advances[end] == 0) {
+                clusterNatural += natural[end];
+                ++end;
+            }
+            const double fit = end > i + 1 && clusterNatural > 0 ? std::min(1.0, std::fabs(advance) / clusterNatural) : 1;
+            double within = 0;
+            for (std::size_t k = i; k < end; ++k) {
+                positions[k] = total + (end > i + 1 ? within * fit * (advance < 0 ? -1 : 1) : 0);
+                within += natural[k];
+            }
+            total += advance;
+            i = end;
+        }
     }
     total = Tame(total);
 
-    Point o = Tame(Map(origin));
+    Point o = origin;
+    const auto move = [](Point p, Point d, double by) { return Point{p.x + d.x * by, p.y + d.y * by}; };
     switch (state_.textAlign & 6) {
-    case 2: o = {o.x - total * u.x, o.y - total * u.y}; break;
-    case 6: o = {o.x - total / 2 * u.x, o.y - total / 2 * u.y}; break;
+    case 2: o = move(o, along, -total); break;
+    case 6: o = move(o, along, -total / 2); break;
     default: break;
     }
     switch (state_.textAlign & 24) {
-    case 0: o = {o.x + kFontAscent * s * v.x, o.y + kFontAscent * s * v.y}; break;  // top
-    case 8: o = {o.x - kFontDescent * s * v.x, o.y - kFontDescent * s * v.y}; break; // bottom
-    default: break;                                                                     // baseline
+    case 0: o = move(o, up, -metrics.ascent * em); break;   // top
+    case 8: o = move(o, up, metrics.descent * em); break;   // bottom
+    default: break;                                         // baseline
     }
-    const auto at = [&](double along, double down) {
-        return Point{o.x + along * u.x + down * v.x, o.y + along * u.y + down * v.y};
-    };
+    // Logical point at pen position a along the baseline and b em up from it.
+    const auto at = [&](double a, double b) { return move(move(o, along, a), up, b * em); };
 
     const std::shared_ptr<const Region> savedClip = state_.clip;
     if (run.rect) {
@@ -789,148 +942,227 @@ void Device::Text(const TextRun& run)
         if (run.options & 4)
             ClipTo({box});
     }
-    if (state_.bkOpaque && !run.text.empty()) {
-        const Figure cell{at(0, -kFontAscent * s), at(total, -kFontAscent * s), at(total, kFontDescent * s),
-                          at(0, kFontDescent * s)};
+    if (state_.bkOpaque && count > 0) {
+        const Figure cell = MapAll({at(0, metrics.ascent), at(total, metrics.ascent), at(total, -metrics.descent),
+                                    at(0, -metrics.descent)});
         FillFigures({cell}, false, Brush{BrushStyle::Solid, state_.bkColor, 0, nullptr}, 13);
     }
 
     const Pixel color = state_.textColor;
-    double pen = 0;
-    for (std::size_t i = 0; i < run.text.size(); ++i) {
-        const Glyph& g = GlyphFor(run.text[i]);
-        if (g.width > 0 && std::fabs(pen) < kFar) {
-            // The glyph's box in glyph pixels, then on the picture.
-            const double gx0 = g.left - g.height * italic, gx1 = g.left + g.width + boldShift + g.top * italic;
-            const double gy0 = -g.top, gy1 = -g.top + g.height;
-            const Point corners[] = {at(pen + gx0 * s, gy0 * s), at(pen + gx1 * s, gy0 * s), at(pen + gx0 * s, gy1 * s),
-                                     at(pen + gx1 * s, gy1 * s)};
-            double minX = corners[0].x, maxX = minX, minY = corners[0].y, maxY = minY;
-            for (const Point& c : corners) {
-                minX = std::min(minX, c.x); maxX = std::max(maxX, c.x);
-                minY = std::min(minY, c.y); maxY = std::max(maxY, c.y);
+    // FreeType calls the sink from C: nothing may be thrown through it, so a stop for the budget
+    // waits until the glyph is done.
+    std::exception_ptr stopped;
+    const TextEngine::SpanSink sink = [&](int row, int x, int length, unsigned coverage) {
+        if (stopped)
+            return;
+        try {
+        ForEachRun(row, x, x + length, [&](int a, int b) {
+            Pixel* line = picture_.Row(row);
+            for (int px = a; px < b; ++px) {
+                // Over pixels nothing was drawn on yet, the edges stay partly transparent.
+                Pixel& d = line[px];
+                const unsigned below = Alpha(d) * (255 - coverage) / 255, alpha = coverage + below;
+                if (alpha == 0)
+                    continue;
+                const auto mix = [&](unsigned s, unsigned v) { return (s * coverage + v * below + alpha / 2) / alpha; };
+                d = MakePixel(mix(Red(color), Red(d)), mix(Green(color), Green(d)), mix(Blue(color), Blue(d)), alpha);
             }
-            const int x0 = std::max(0, int(std::floor(Tame(minX)))), x1 = std::min(picture_.Width(), int(std::ceil(Tame(maxX))));
-            const int y0 = std::max(0, int(std::floor(Tame(minY)))), y1 = std::min(picture_.Height(), int(std::ceil(Tame(maxY))));
-            for (int y = y0; y < y1; ++y) {
-                for (int x = x0; x < x1; ++x) {
-                    if (!Visible(x, y))
-                        continue;
-                    int hits = 0;
-                    for (int sy = 0; sy < 4; ++sy) {
-                        for (int sx = 0; sx < 4; ++sx) {
-                            const double px = x + (sx + 0.5) / 4 - o.x, py = y + (sy + 0.5) / 4 - o.y;
-                            const double gy = (px * v.x + py * v.y) / s;
-                            double gx = (px * u.x + py * u.y) / s - pen / s;
-                            gx += gy * italic;
-                            if (GlyphBit(g, gx, gy) || (bold && GlyphBit(g, gx - boldShift, gy)))
-                                ++hits;
-                        }
-                    }
-                    if (hits)
-                        Blend(x, y, color, hits / 16.0);
-                }
-            }
+        });
+        } catch (...) {
+            stopped = std::current_exception();
         }
-        pen += advances[i];
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        if (std::fabs(positions[i]) >= kFar)
+            continue;
+        // Em units (x along, y up) to logical units, then to the picture.
+        const Point pen = at(positions[i], 0);
+        const double ax = along.x * em * widthScale, ay = along.y * em * widthScale;
+        const double ux = up.x * em, uy = up.y * em;
+        const Transform glyph{ax, ay, ux + italic * ax, uy + italic * ay, pen.x, pen.y};
+        engine.Draw(codes[i], glyph.Then(t), picture_.Width(), picture_.Height(), bold, sink);
+        if (stopped) {
+            state_.clip = savedClip;
+            std::rethrow_exception(stopped);
+        }
+        Spend(64);
     }
-    const auto bar = [&](double top, double bottom) {
-        const Figure f{at(0, top * s), at(total, top * s), at(total, bottom * s), at(0, bottom * s)};
-        FillFigures({f}, false, Brush{BrushStyle::Solid, color, 0, nullptr}, 13);
+    const auto bar = [&](double bottom, double top) {
+        FillFigures({MapAll({at(0, top), at(total, top), at(total, bottom), at(0, bottom)})}, false,
+                    Brush{BrushStyle::Solid, color, 0, nullptr}, 13);
     };
     if (state_.font.underline)
-        bar(2, 4);
+        bar(-0.15, -0.08);
     if (state_.font.strikeout)
-        bar(-9, -7);
+        bar(0.25, 0.31);
     state_.clip = savedClip;
 
-    if (state_.textAlign & 1) {
-        // The current position moves along the text by its advance, in logical units.
-        if (t.Invertible()) {
-            const Transform back = t.Inverse();
-            const Point start = back.Apply(Tame(Map(origin)));
-            const Point endPoint = back.Apply(Point{Tame(Map(origin)).x + total * u.x, Tame(Map(origin)).y + total * u.y});
-            state_.current = {origin.x + endPoint.x - start.x, origin.y + endPoint.y - start.y};
-        }
-    }
+    if (state_.textAlign & 1)
+        state_.current = move(origin, along, total);  // the current position moves along the text
 }
 
 // --- blits ---
 
-void Device::Blit(double x, double y, double width, double height, const Bitmap* bitmap, double sx, double sy,
-                  double sw, double sh, RasterOp rop)
+template <class PixelFn>
+void Device::ForEachBlitPixel(double x, double y, double width, double height, PixelFn&& pixel)
 {
     if (!toDevice_.Invertible() || width == 0 || height == 0 || !std::isfinite(width) || !std::isfinite(height))
         return;
+    const PixelRect box = MapRect(x, y, x + width, y + height);
+    const Transform back = toDevice_.Inverse();
+    for (int py = std::max(box.top, 0); py < std::min(box.bottom, picture_.Height()); ++py) {
+        ForEachRun(py, box.left, box.right, [&](int a, int b) {
+            Pixel* row = picture_.Row(py);
+            // The logical point of each pixel's centre moves by a fixed step along the row.
+            const Point start = back.Apply({a + 0.5, py + 0.5});
+            for (int px = a; px < b; ++px) {
+                const double along = px - a;
+                const double fu = (start.x + along * back.a - x) / width, fv = (start.y + along * back.b - y) / height;
+                if (fu < 0 || fu >= 1 || fv < 0 || fv >= 1)
+                    continue;
+                pixel(row[px], px, py, fu, fv);
+            }
+        });
+    }
+}
+
+namespace {
+
+// The bitmap pixel at fu, fv of the source rectangle, or none outside the bitmap.
+const Pixel* SourcePixel(const Bitmap& bitmap, double sx, double sy, double sw, double sh, double fu, double fv)
+{
+    const double bx = std::floor(sx + fu * sw), by = std::floor(sy + fv * sh);
+    if (!(bx >= 0 && bx < bitmap.image.Width() && by >= 0 && by < bitmap.image.Height()))
+        return nullptr;
+    return &bitmap.image.Row(int(by))[int(bx)];
+}
+
+}  // namespace
+
+void Device::Blit(double x, double y, double width, double height, const Bitmap* bitmap, double sx, double sy,
+                  double sw, double sh, RasterOp rop)
+{
     const bool usesSource = RopUsesSource(rop);
     if (usesSource && !bitmap)
         return;
     const bool usesPattern = RopUsesPattern(rop);
-    const PixelRect box = MapRect(x, y, x + width, y + height);
-    const Transform back = toDevice_.Inverse();
-    const int x0 = std::max(box.left, 0), x1 = std::min(box.right, picture_.Width());
-    const int y0 = std::max(box.top, 0), y1 = std::min(box.bottom, picture_.Height());
-    int iw = 0, ih = 0;
-    if (bitmap) {
-        iw = bitmap->image.Width();
-        ih = bitmap->image.Height();
-        // The rows of a bottom-up DIB are counted from its last row.
-        if (bitmap->bottomUp)
-            sy = ih - sy - sh;
-    }
-    for (int py = y0; py < y1; ++py) {
-        for (int px = x0; px < x1; ++px) {
-            if (!Visible(px, py))
-                continue;
-            const Point l = back.Apply({px + 0.5, py + 0.5});
-            const double fu = (l.x - x) / width, fv = (l.y - y) / height;
-            if (fu < 0 || fu >= 1 || fv < 0 || fv >= 1)
-                continue;
-            std::uint32_t source = 0;
-            if (usesSource) {
-                const double bx = std::floor(sx + fu * sw), by = std::floor(sy + fv * sh);
-                if (!(bx >= 0 && bx < iw && by >= 0 && by < ih))
-                    continue;
-                source = bitmap->image.At(int(bx), int(by)) & 0xFFFFFF;
-            }
-            Pixel pattern = 0;
-            if (usesPattern && !Paint(state_.brush, px, py, pattern))
-                pattern = 0;
-            Pixel& dest = picture_.At(px, py);
-            dest = 0xFF000000u | Rop3(rop, pattern & 0xFFFFFF, source, dest & 0xFFFFFF);
+    // The rows of a bottom-up DIB are counted from its last row.
+    if (bitmap && bitmap->bottomUp)
+        sy = bitmap->image.Height() - sy - sh;
+    ForEachBlitPixel(x, y, width, height, [&](Pixel& dest, int px, int py, double fu, double fv) {
+        std::uint32_t source = 0;
+        if (usesSource) {
+            const Pixel* s = SourcePixel(*bitmap, sx, sy, sw, sh, fu, fv);
+            if (!s)
+                return;
+            source = *s & 0xFFFFFF;
         }
-    }
+        Pixel pattern = 0;
+        if (usesPattern && !Paint(state_.brush, px, py, pattern))
+            pattern = 0;
+        dest = 0xFF000000u | Rop3(rop, pattern & 0xFFFFFF, source, dest & 0xFFFFFF);
+    });
 }
 
 void Device::AlphaBlit(double x, double y, double width, double height, const Bitmap& bitmap, double sx, double sy,
                        double sw, double sh, int constantAlpha, bool sourceAlpha)
 {
-    if (!toDevice_.Invertible() || width == 0 || height == 0 || !std::isfinite(width) || !std::isfinite(height))
-        return;
-    const PixelRect box = MapRect(x, y, x + width, y + height);
-    const Transform back = toDevice_.Inverse();
-    const int iw = bitmap.image.Width(), ih = bitmap.image.Height();
-    for (int py = std::max(box.top, 0); py < std::min(box.bottom, picture_.Height()); ++py) {
-        for (int px = std::max(box.left, 0); px < std::min(box.right, picture_.Width()); ++px) {
-            if (!Visible(px, py))
+    ForEachBlitPixel(x, y, width, height, [&](Pixel& d, int, int, double fu, double fv) {
+        const Pixel* p = SourcePixel(bitmap, sx, sy, sw, sh, fu, fv);
+        if (!p)
+            return;
+        const Pixel s = *p;
+        // Source colours are premultiplied by their alpha when the bitmap carries one.
+        const double ca = constantAlpha / 255.0;
+        const double sa = sourceAlpha ? Alpha(s) / 255.0 * ca : ca;
+        const auto mix = [&](unsigned sv, unsigned dv) {
+            const double v = sourceAlpha ? sv * ca + dv * (1 - sa) : sv * sa + dv * (1 - sa);
+            return unsigned(std::clamp(std::lround(v), 0L, 255L));
+        };
+        d = MakePixel(mix(Red(s), Red(d)), mix(Green(s), Green(d)), mix(Blue(s), Blue(d)));
+    });
+}
+
+void Device::MaskedBlit(double x, double y, double width, double height, const Bitmap& image, const Bitmap& mask,
+                        double sx, double sy, double sw, double sh)
+{
+    if (image.bottomUp)
+        sy = image.image.Height() - sy - sh;
+    const double my = mask.bottomUp ? mask.image.Height() - sy - sh : sy;
+    ForEachBlitPixel(x, y, width, height, [&](Pixel& d, int, int, double fu, double fv) {
+        const Pixel* s = SourcePixel(image, sx, sy, sw, sh, fu, fv);
+        const Pixel* m = SourcePixel(mask, sx, my, sw, sh, fu, fv);
+        if (!s || !m)
+            return;
+        const unsigned a = (Red(*m) + Green(*m) + Blue(*m) + 1) / 3;
+        const auto mix = [a](unsigned sv, unsigned dv) { return (sv * a + dv * (255 - a) + 127) / 255; };
+        d = MakePixel(mix(Red(*s), Red(d)), mix(Green(*s), Green(d)), mix(Blue(*s), Blue(d)));
+    });
+}
+
+// --- gradients ---
+
+void Device::GradientRectangles(const std::vector<Vertex>& vertices,
+                                const std::vector<std::array<std::uint32_t, 2>>& rects, bool vertical)
+{
+    for (const auto& r : rects) {
+        if (r[0] >= vertices.size() || r[1] >= vertices.size())
+            continue;
+        const Vertex& v0 = vertices[r[0]];
+        const Vertex& v1 = vertices[r[1]];
+        const double w = v1.p.x - v0.p.x, h = v1.p.y - v0.p.y;
+        ForEachBlitPixel(v0.p.x, v0.p.y, w, h, [&](Pixel& d, int, int, double fu, double fv) {
+            // fu and fv run from the first vertex to the second whichever way they lie.
+            const double f = vertical ? fv : fu;
+            const auto c = [f](double a, double b) { return unsigned(std::clamp(std::lround(a + (b - a) * f), 0L, 255L)); };
+            d = MakePixel(c(v0.red, v1.red), c(v0.green, v1.green), c(v0.blue, v1.blue));
+        });
+    }
+}
+
+void Device::GradientTriangles(const std::vector<Vertex>& vertices,
+                               const std::vector<std::array<std::uint32_t, 3>>& triangles)
+{
+    for (const auto& tri : triangles) {
+        if (tri[0] >= vertices.size() || tri[1] >= vertices.size() || tri[2] >= vertices.size())
+            continue;
+        const Vertex* v[3] = {&vertices[tri[0]], &vertices[tri[1]], &vertices[tri[2]]};
+        Point p[3];
+        for (int i = 0; i < 3; ++i)
+            p[i] = Tame(Map(v[i]->p));
+        const double det = (p[1].y - p[2].y) * (p[0].x - p[2].x) + (p[2].x - p[1].x) * (p[0].y - p[2].y);
+        if (std::fabs(det) < 1e-9)
+            continue;
+        const int top = std::max(0, int(std::ceil(std::min({p[0].y, p[1].y, p[2].y}) - 0.5)));
+        const int bottom = std::min(picture_.Height(), int(std::ceil(std::max({p[0].y, p[1].y, p[2].y}) - 0.5)));
+        for (int y = top; y < bottom; ++y) {
+            const double cy = y + 0.5;
+            // The row's crossing with the triangle's edges.
+            double lo = kFar, hi = -kFar;
+            for (int i = 0; i < 3; ++i) {
+                const Point a = p[i], b = p[(i + 1) % 3];
+                if ((a.y <= cy && b.y > cy) || (b.y <= cy && a.y > cy)) {
+                    const double x = a.x + (cy - a.y) * (b.x - a.x) / (b.y - a.y);
+                    lo = std::min(lo, x);
+                    hi = std::max(hi, x);
+                }
+            }
+            if (lo > hi)
                 continue;
-            const Point l = back.Apply({px + 0.5, py + 0.5});
-            const double fu = (l.x - x) / width, fv = (l.y - y) / height;
-            if (fu < 0 || fu >= 1 || fv < 0 || fv >= 1)
-                continue;
-            const double bx = std::floor(sx + fu * sw), by = std::floor(sy + fv * sh);
-            if (!(bx >= 0 && bx < iw && by >= 0 && by < ih))
-                continue;
-            const Pixel s = bitmap.image.At(int(bx), int(by));
-            // Source colours are premultiplied by their alpha when the bitmap carries one.
-            const double ca = constantAlpha / 255.0;
-            const double sa = sourceAlpha ? Alpha(s) / 255.0 * ca : ca;
-            Pixel& d = picture_.At(px, py);
-            const auto mix = [&](unsigned sv, unsigned dv) {
-                const double v = sourceAlpha ? sv * ca + dv * (1 - sa) : sv * sa + dv * (1 - sa);
-                return unsigned(std::clamp(std::lround(v), 0L, 255L));
-            };
-            d = MakePixel(mix(Red(s), Red(d)), mix(Green(s), Green(d)), mix(Blue(s), Blue(d)));
+            ForEachRun(y, int(std::ceil(lo - 0.5)), int(std::ceil(hi - 0.5)), [&](int a, int b) {
+                Pixel* row = picture_.Row(y);
+                for (int x = a; x < b; ++x) {
+                    const double cx = x + 0.5;
+                    const double w0 = ((p[1].y - p[2].y) * (cx - p[2].x) + (p[2].x - p[1].x) * (cy - p[2].y)) / det;
+                    const double w1 = ((p[2].y - p[0].y) * (cx - p[2].x) + (p[0].x - p[2].x) * (cy - p[2].y)) / det;
+                    const double w2 = 1 - w0 - w1;
+                    const auto c = [&](double a0, double a1, double a2) {
+                        return unsigned(std::clamp(std::lround(a0 * w0 + a1 * w1 + a2 * w2), 0L, 255L));
+                    };
+                    row[x] = MakePixel(c(v[0]->red, v[1]->red, v[2]->red), c(v[0]->green, v[1]->green, v[2]->green),
+                                       c(v[0]->blue, v[1]->blue, v[2]->blue));
+                }
+            });
         }
     }
 }
@@ -940,7 +1172,9 @@ void Device::AlphaBlit(double x, double y, double width, double height, const Bi
 void Device::ClipTo(const Region& region)
 {
     const Region whole{{0, 0, picture_.Width(), picture_.Height()}};
-    SetClip(IntersectRegions(state_.clip ? *state_.clip : whole, region));
+    const Region& current = state_.clip ? *state_.clip : whole;
+    Spend(current.size() * region.size() + 1);
+    SetClip(IntersectRegions(current, region));
 }
 
 void Device::IntersectClipRect(double left, double top, double right, double bottom)
@@ -951,7 +1185,9 @@ void Device::IntersectClipRect(double left, double top, double right, double bot
 void Device::ExcludeClipRect(double left, double top, double right, double bottom)
 {
     const Region whole{{0, 0, picture_.Width(), picture_.Height()}};
-    SetClip(SubtractRegions(state_.clip ? *state_.clip : whole, {MapRect(left, top, right, bottom)}));
+    const Region& current = state_.clip ? *state_.clip : whole;
+    Spend(current.size() + 1);
+    SetClip(SubtractRegions(current, {MapRect(left, top, right, bottom)}));
 }
 
 void Device::SelectClipRegion(const std::vector<PixelRect>* rects, int mode, bool deviceUnits)
@@ -971,12 +1207,14 @@ void Device::SelectClipRegion(const std::vector<PixelRect>* rects, int mode, boo
     // Rectangles of a region may overlap when the file says so; make them disjoint.
     Region disjoint;
     for (const PixelRect& r : region) {
+        Spend(disjoint.size() + 1);
         Region piece = SubtractRegions({r}, disjoint);
         disjoint.insert(disjoint.end(), piece.begin(), piece.end());
         if (disjoint.size() > kMaxRegionRects)
             break;
     }
     const Region current = state_.clip ? *state_.clip : whole;
+    Spend(4 * current.size() * disjoint.size() + disjoint.size());
     if (mode == 5)
         SetClip(IntersectRegions(whole, disjoint));
     else if (std::optional<Region> combined = CombineRegions(current, disjoint, mode))
@@ -990,6 +1228,7 @@ void Device::OffsetClipRegion(double dx, double dy)
     const Point o = Tame(Map({0, 0})), d = Tame(Map({dx, dy}));
     const int ox = RoundPixel(d.x - o.x), oy = RoundPixel(d.y - o.y);
     Region moved;
+    Spend(state_.clip->size());
     for (PixelRect r : *state_.clip) {
         r = {r.left + ox, r.top + oy, r.right + ox, r.bottom + oy};
         moved.push_back(r);
@@ -1000,6 +1239,7 @@ void Device::OffsetClipRegion(double dx, double dy)
 void Device::PaintRegion(const std::vector<PixelRect>& rects, const Brush& brush, int rop2, bool deviceUnits)
 {
     for (const PixelRect& r : rects) {
+        Spend(1);
         const PixelRect p = deviceUnits ? DeviceRect(r) : MapRect(r.left, r.top, r.right, r.bottom);
         for (int y = std::max(p.top, 0); y < std::min(p.bottom, picture_.Height()); ++y)
             Span(y, p.left, p.right, brush, rop2);
@@ -1019,15 +1259,30 @@ void Device::InvertRegion(const std::vector<PixelRect>& rects, bool deviceUnits)
 
 // --- paths ---
 
+void Device::ChargePath(std::size_t points)
+{
+    // The path is memory held across records.
+    ChargeObjects(std::int64_t(points * sizeof(Point)));
+}
+
+void Device::ClearPath()
+{
+    std::size_t points = 0;
+    for (const PathFigure& f : path_)
+        points += f.points.size() + kFigureCost;
+    ChargeObjects(-std::int64_t(points * sizeof(Point)));
+    path_.clear();
+}
+
 void Device::BeginPath()
 {
-    path_.clear();
+    ClearPath();
     pathOpen_ = true;
 }
 
 void Device::AbortPath()
 {
-    path_.clear();
+    ClearPath();
     pathOpen_ = false;
 }
 
@@ -1044,7 +1299,7 @@ void Device::FillPath()
         figures.push_back(f.points);
     if (state_.brush.style != BrushStyle::Null)
         FillFigures(figures, state_.winding, state_.brush, state_.rop2);
-    path_.clear();
+    ClearPath();
     pathOpen_ = false;
 }
 
@@ -1053,7 +1308,7 @@ void Device::StrokePath()
     if (state_.pen.style != 5)
         for (const PathFigure& f : path_)
             StrokeFigure(f.points, f.closed);
-    path_.clear();
+    ClearPath();
     pathOpen_ = false;
 }
 
@@ -1061,6 +1316,8 @@ void Device::StrokeAndFillPath()
 {
     const std::vector<PathFigure> path = path_;
     FillPath();
+    for (const PathFigure& f : path)
+        ChargePath(f.points.size() + kFigureCost);
     path_ = path;
     StrokePath();
 }
@@ -1072,7 +1329,7 @@ void Device::SelectClipPath(int mode)
     std::vector<Figure> figures;
     for (const PathFigure& f : path_)
         figures.push_back(f.points);
-    path_.clear();
+    ClearPath();
     pathOpen_ = false;
     // Collect the spans by filling with a brush that records instead of painting.
     Region spans;
@@ -1085,6 +1342,7 @@ void Device::SelectClipPath(int mode)
     // The spans are already in picture pixels.
     const Region whole{{0, 0, picture_.Width(), picture_.Height()}};
     const Region current = state_.clip ? *state_.clip : whole;
+    Spend(4 * current.size() * spans.size() + spans.size());
     if (mode == 5)
         SetClip(std::move(spans));
     else if (std::optional<Region> combined = CombineRegions(current, spans, mode))
@@ -1093,16 +1351,46 @@ void Device::SelectClipPath(int mode)
 
 // --- rasteriser ---
 
-bool Device::Visible(int x, int y) const
+bool Device::Visible(int x, int y)
 {
     if (x < 0 || y < 0 || x >= picture_.Width() || y >= picture_.Height())
         return false;
     if (!state_.clip)
         return true;
+    Spend(state_.clip->size());
     for (const PixelRect& r : *state_.clip)
         if (x >= r.left && x < r.right && y >= r.top && y < r.bottom)
             return true;
     return false;
+}
+
+bool Device::ClampRow(int y, int& x0, int& x1) const
+{
+    x0 = std::max(x0, 0);
+    x1 = std::min(x1, picture_.Width());
+    return y >= 0 && y < picture_.Height() && x0 < x1;
+}
+
+template <class Run>
+void Device::ForEachRun(int y, int x0, int x1, Run&& run)
+{
+    if (!ClampRow(y, x0, x1))
+        return;
+    if (!state_.clip) {
+        Spend(std::uint64_t(x1 - x0));
+        run(x0, x1);
+        return;
+    }
+    Spend(state_.clip->size());
+    for (const PixelRect& r : *state_.clip) {
+        if (y < r.top || y >= r.bottom)
+            continue;
+        const int a = std::max(x0, r.left), b = std::min(x1, r.right);
+        if (a < b) {
+            Spend(std::uint64_t(b - a));
+            run(a, b);
+        }
+    }
 }
 
 bool Device::Paint(const Brush& brush, int x, int y, Pixel& color) const
@@ -1139,6 +1427,8 @@ bool Device::Paint(const Brush& brush, int x, int y, Pixel& color) const
             return false;
         const Image& p = *brush.pattern;
         color = p.At(x % p.Width(), y % p.Height());
+        if (brush.mono)
+            color = (color & 0xFFFFFF) == 0 ? state_.textColor : state_.bkColor;
         return true;
     }
     }
@@ -1153,45 +1443,29 @@ void Device::Plot(int x, int y, Pixel color, int rop2)
     d = 0xFF000000u | Rop2(rop2, color & 0xFFFFFF, d & 0xFFFFFF);
 }
 
-void Device::Blend(int x, int y, Pixel color, double c)
-{
-    Pixel& d = picture_.At(x, y);
-    const auto mix = [c](unsigned s, unsigned t) { return unsigned(std::lround(s * c + t * (1 - c))); };
-    d = MakePixel(mix(Red(color), Red(d)), mix(Green(color), Green(d)), mix(Blue(color), Blue(d)));
-}
-
 void Device::Span(int y, int x0, int x1, const Brush& brush, int rop2)
 {
-    if (y < 0 || y >= picture_.Height())
-        return;
-    x0 = std::max(x0, 0);
-    x1 = std::min(x1, picture_.Width());
-    if (x0 >= x1)
+    if (!ClampRow(y, x0, x1))
         return;
     if (spanSink_) {
+        Spend(1);
         if (spanSink_->size() < kMaxRegionRects)
             spanSink_->push_back({x0, y, x1, y + 1});
         return;
     }
-    const auto run = [&](int a, int b) {
+    const bool plain = brush.style == BrushStyle::Solid && rop2 == 13;
+    ForEachRun(y, x0, x1, [&](int a, int b) {
         Pixel* row = picture_.Row(y);
+        if (plain) {
+            std::fill(row + a, row + b, 0xFF000000u | brush.color);
+            return;
+        }
         for (int x = a; x < b; ++x) {
             Pixel color;
             if (Paint(brush, x, y, color))
                 row[x] = 0xFF000000u | Rop2(rop2, color & 0xFFFFFF, row[x] & 0xFFFFFF);
         }
-    };
-    if (!state_.clip) {
-        run(x0, x1);
-        return;
-    }
-    for (const PixelRect& r : *state_.clip) {
-        if (y < r.top || y >= r.bottom)
-            continue;
-        const int a = std::max(x0, r.left), b = std::min(x1, r.right);
-        if (a < b)
-            run(a, b);
-    }
+    });
 }
 
 void Device::FillFigures(const std::vector<Figure>& figures, bool winding, const Brush& brush, int rop2)
@@ -1214,6 +1488,7 @@ void Device::FillFigures(const std::vector<Figure>& figures, bool winding, const
     }
     if (edges.empty())
         return;
+    Spend(edges.size());
     std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
     double minY = edges.front().y0, maxY = minY;
     for (const Edge& e : edges)
@@ -1238,6 +1513,7 @@ void Device::FillFigures(const std::vector<Figure>& figures, bool winding, const
             const double x = e->x0 + (cy - e->y0) * (e->x1 - e->x0) / (e->y1 - e->y0);
             crossings.push_back({x, e->direction});
         }
+        Spend(active.size() + 1);
         std::sort(crossings.begin(), crossings.end());
         int count = 0;
         for (std::size_t i = 0; i + 1 < crossings.size(); ++i) {
@@ -1308,6 +1584,8 @@ void Device::ThinLine(Point from, Point to, int& dashPosition)
         }
         if (on(dashPosition))
             Plot(x, y, state_.pen.color, state_.rop2);
+        else
+            Spend(1);
         ++dashPosition;
         const int e2 = 2 * error;
         if (e2 >= ady) {
@@ -1333,11 +1611,49 @@ void Device::StrokeFigure(const Figure& points, bool closed)
             ThinLine(points[i], points[i + 1], dash);
         if (closed && points.size() > 1)
             ThinLine(points.back(), points.front(), dash);
-        else if (points.size() == 1 || !closed) {
-            // An open line leaves out its last pixel, as lines do; a single point draws nothing.
-        }
+        // An open line leaves out its last pixel, as lines do; a single point draws nothing.
         return;
     }
+    if (pen.style < 1 || pen.style > 4) {
+        StrokeThick(points, closed, width);
+        return;
+    }
+    // A wide dashed pen: dashes and gaps in proportion to the width, each dash a thick line.
+    static const std::vector<double> patterns[] = {{}, {3, 1}, {1, 1}, {3, 1, 1, 1}, {3, 1, 1, 1, 1, 1}};
+    const std::vector<double>& dash = patterns[pen.style];
+    Figure line = points;
+    if (closed && points.size() > 2)
+        line.push_back(points.front());
+    std::size_t part = 0;
+    double left = dash[0] * width;  // of the current dash or gap
+    Figure piece{line.front()};
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+        Point a = line[i];
+        const Point b = line[i + 1];
+        double length = std::hypot(b.x - a.x, b.y - a.y);
+        Spend(std::uint64_t(std::min(length / width, 1e9)) + 1);
+        while (length > left) {
+            const double f = left / length;
+            a = {a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f};
+            length -= left;
+            if (part % 2 == 0) {
+                piece.push_back(a);
+                StrokeThick(piece, false, width, false);
+            }
+            part = (part + 1) % dash.size();
+            left = dash[part] * width;
+            piece = {a};
+        }
+        left -= length;
+        piece.push_back(b);
+    }
+    if (part % 2 == 0 && piece.size() > 1)
+        StrokeThick(piece, false, width, false);
+}
+
+void Device::StrokeThick(const Figure& points, bool closed, double width, bool roundEnds)
+{
+    const Pen& pen = state_.pen;
     // Thick lines: a quadrilateral per segment and a disc at each point, all turning the same
     // way, filled by the nonzero rule so that overlaps are painted once.
     const double r = width / 2;
@@ -1370,7 +1686,9 @@ void Device::StrokeFigure(const Figure& points, bool closed)
     // shared disc, painted twice, which only a raster operation that reads the picture shows.
     const Brush ink{BrushStyle::Solid, pen.color, 0, nullptr};
     for (std::size_t i = 0; i < points.size(); ++i) {
-        parts.push_back(disc(points[i]));
+        // A dash ends square, so that the gaps between dashes stay open.
+        if (roundEnds || closed || (i > 0 && i + 1 < points.size()))
+            parts.push_back(disc(points[i]));
         if (i + 1 < points.size())
             segment(points[i], points[i + 1]);
         else if (closed && points.size() > 2)

@@ -7,9 +7,14 @@
 //
 // Everything here works on untrusted values: coordinates are clamped before they reach integer
 // pixels, object indexes are checked, and every loop is bounded by the size of the picture or of
-// the data that describes it.
+// the data that describes it. On top of that a replay has a budget: drawing work (pixels painted,
+// clip rectangles and polygon edges visited) per record and in total, in proportion to the
+// picture's pixels and the file's size, and memory for objects, bitmaps, saved states and paths
+// that cannot outgrow the picture. Past it the replay stops with the reader's "too complex" error,
+// so that a small file cannot ask for minutes of work or gigabytes of memory.
 
 #include "imaging/codecs/codecs.h"
+#include "imaging/error.h"
 
 #include <array>
 #include <cstdint>
@@ -55,6 +60,9 @@ struct Brush {
     Pixel color = MakePixel(255, 255, 255);
     int hatch = 0;
     std::shared_ptr<const Image> pattern;  // opaque pixels, for BrushStyle::Pattern
+    // A monochrome pattern: its black pixels take the text colour and its white pixels the
+    // background colour of the moment it paints.
+    bool mono = false;
 };
 
 struct Pen {
@@ -65,6 +73,8 @@ struct Pen {
 };
 
 struct Font {
+    std::string face;        // the face name the record asks for
+    int charset = 1;         // the record's character set: 2 is a symbol font's own codes
     double height = 0;       // logical units: negative is the em height, positive the cell height
     double width = 0;        // average character width, 0 for the font's own
     double escapement = 0;   // tenths of a degree, counterclockwise
@@ -85,6 +95,26 @@ struct RegionObject {
 
 using Object = std::variant<std::monostate, Pen, Brush, Font, Palette, RegionObject>;
 
+// A replay stopped by its budget. Readers let it through where they skip damaged records.
+class TooComplex : public Error {
+public:
+    using Error::Error;
+};
+
+// What a replay may spend, from the picture and the file (see the top of this file).
+struct Budget {
+    std::uint64_t totalWork = 0;
+    std::uint64_t recordWork = 0;     // one record's work, before recordBytes
+    std::uint64_t workPerRecordByte = 0;
+    std::uint64_t bitmapPixels = 0;   // one decoded bitmap
+    std::uint64_t objectBytes = 0;    // the object table, the saved states' clips and the path
+    std::string tooComplex;           // the reader's error text
+
+    static Budget For(int width, int height, std::size_t fileSize, std::string tooComplex);
+};
+
+class TextEngine;
+
 // Pixels of a device-independent bitmap given to a blit, opaque unless the record blends.
 struct Bitmap {
     Image image;
@@ -103,9 +133,20 @@ class Device {
 public:
     // Draws onto a width x height picture, all pixels transparent to begin with. toPicture maps
     // the device units that the records' page transform produces onto the picture's pixels.
-    Device(int width, int height, const Transform& toPicture);
+    Device(int width, int height, const Transform& toPicture, Budget budget);
+    ~Device();
 
     Image TakePicture() { return std::move(picture_); }
+
+    // Called before each record: its size in bytes sets its share of the budget.
+    void BeginRecord(std::size_t recordBytes);
+    // Counts work done; throws Error(budget.tooComplex) past the budget.
+    void Spend(std::uint64_t units);
+    // Decodes a bitmap of a record, refusing one larger than the budget allows (Error), and
+    // skipping a damaged one (no value).
+    std::optional<Bitmap> Decode(ByteSpan info, ByteSpan bits);
+    // A pattern brush of the bitmap, cut to the picture's size (a larger pattern never shows more).
+    Brush PatternBrush(Bitmap bitmap, bool mono) const;
 
     // --- graphics state ---
     enum MapMode { MM_TEXT = 1, MM_LOMETRIC, MM_HIMETRIC, MM_LOENGLISH, MM_HIENGLISH, MM_TWIPS, MM_ISOTROPIC, MM_ANISOTROPIC };
@@ -186,6 +227,21 @@ public:
     // Blends the bitmap's own alpha (alphaFormat 1) and the constant alpha.
     void AlphaBlit(double x, double y, double width, double height, const Bitmap& bitmap, double sx, double sy,
                    double sw, double sh, int constantAlpha, bool sourceAlpha);
+    // A picture with its transparency as a separate mask, as office suites write it: the mask
+    // blitted with SRCPAINT (white where the picture shows), then the picture with SRCAND at the
+    // same place. Drawn as the picture blended by the mask's grey levels.
+    void MaskedBlit(double x, double y, double width, double height, const Bitmap& image, const Bitmap& mask,
+                    double sx, double sy, double sw, double sh);
+
+    // Gradients: vertices in logical units with 8-bit colours; rectangles between two vertices
+    // shaded left to right (or top to bottom when vertical), or triangles shaded between three.
+    struct Vertex {
+        Point p;
+        double red = 0, green = 0, blue = 0;
+    };
+    void GradientRectangles(const std::vector<Vertex>& vertices, const std::vector<std::array<std::uint32_t, 2>>& rects,
+                            bool vertical);
+    void GradientTriangles(const std::vector<Vertex>& vertices, const std::vector<std::array<std::uint32_t, 3>>& triangles);
 
     // --- clipping ---
     void IntersectClipRect(double left, double top, double right, double bottom);
@@ -197,6 +253,9 @@ public:
     void FillRegion(const std::vector<PixelRect>& rects, const Brush& brush, bool deviceUnits);
     void InvertRegion(const std::vector<PixelRect>& rects, bool deviceUnits);
     const Brush& CurrentBrush() const { return state_.brush; }
+    const Font& CurrentFont() const { return state_.font; }
+    Pixel TextColor() const { return state_.textColor; }
+    Pixel BkColor() const { return state_.bkColor; }
 
     // --- paths ---
     void BeginPath();
@@ -211,6 +270,7 @@ public:
 private:
     static constexpr std::size_t kMaxObjects = 65536;
     static constexpr std::size_t kMaxSavedStates = 4096;
+    static constexpr std::size_t kFigureCost = 4;  // a path figure's own memory, in points
 
     struct PathFigure {
         Figure points;  // device units
@@ -224,7 +284,7 @@ private:
         Pen pen;
         Brush brush;
         Font font;
-        Palette palette;
+        std::shared_ptr<const Palette> palette;  // shared by saved states
         Pixel textColor = MakePixel(0, 0, 0);
         Pixel bkColor = MakePixel(255, 255, 255);
         bool bkOpaque = true;
@@ -237,6 +297,7 @@ private:
     };
 
     Transform ToDevice() const;  // logical units to picture pixels
+    Transform PageTransform() const;  // world units to picture pixels
     void Recompute();
     Point Map(Point p) const { return toDevice_.Apply(p); }
     Figure MapAll(const Figure& points) const;
@@ -251,18 +312,32 @@ private:
     // Fills and outlines closed figures in logical units (or adds them to the open path).
     void DrawShape(const std::vector<Figure>& figures, bool fill, bool closed);
     void AddToPath(const Figure& devicePoints, bool closed, bool continueFigure);
+    void ChargePath(std::size_t points);
+    void ClearPath();
 
     // Raster work, in picture pixels.
     void FillFigures(const std::vector<Figure>& figures, bool winding, const Brush& brush, int rop2);
     void StrokeFigure(const Figure& points, bool closed);
     void ThinLine(Point from, Point to, int& dashPosition);
     void Span(int y, int x0, int x1, const Brush& brush, int rop2);
+    // Calls run(a, b) for the pieces of row y from x0 to x1 (excluded) inside the picture and the
+    // clip, counting the work.
+    template <class Run>
+    void ForEachRun(int y, int x0, int x1, Run&& run);
+    // Cuts x0 to x1 to the picture; false when row y or the cut piece is empty.
+    bool ClampRow(int y, int& x0, int& x1) const;
+    // Calls pixel(dest, fu, fv) for each visible picture pixel whose centre lies in the logical
+    // rectangle, fu and fv its place in the rectangle from 0 to 1.
+    template <class PixelFn>
+    void ForEachBlitPixel(double x, double y, double width, double height, PixelFn&& pixel);
+    void StrokeThick(const Figure& points, bool closed, double width, bool roundEnds = true);
+    std::uint64_t ObjectBytes(const Object& object) const;
+    void ChargeObjects(std::int64_t bytes);
     // Spans every rectangle of rects (logical units, or device units when deviceUnits) with brush.
     void PaintRegion(const std::vector<PixelRect>& rects, const Brush& brush, int rop2, bool deviceUnits);
     void Plot(int x, int y, Pixel color, int rop2);
     bool Paint(const Brush& brush, int x, int y, Pixel& color) const;
-    void Blend(int x, int y, Pixel color, double coverage);
-    bool Visible(int x, int y) const;
+    bool Visible(int x, int y);
     void ClipTo(const Region& region);
     void SetClip(Region region) { state_.clip = std::make_shared<const Region>(std::move(region)); }
 
@@ -277,7 +352,15 @@ private:
     bool pathOpen_ = false;  // between BeginPath and EndPath: drawing adds to the path
     std::vector<Object> objects_;
     Region* spanSink_ = nullptr;  // while set, fills record their spans here instead of painting
+    Budget budget_;
+    std::uint64_t work_ = 0, recordWork_ = 0, recordLimit_ = 0;
+    std::uint64_t objectBytes_ = 0;  // held by the object table, the saved states and the path
+    std::unique_ptr<TextEngine> text_;
 };
+
+// Text of the one-byte text records: Windows' Western code page (1252), or with character set 2
+// a symbol font's own codes, kept as they are.
+std::u32string AnsiText(ByteSpan bytes, int charset);
 
 // Region arithmetic on disjoint rectangle lists.
 Region IntersectRegions(const Region& a, const Region& b);

@@ -1,12 +1,16 @@
 // Windows metafiles: an optional placeable header, the metafile header, then records of 16-bit
 // words (size in words, function number, parameters stored last parameter first), replayed onto a
-// picture of the placeable header's size at 96 pixels per inch, or of the window extent that a
-// plain metafile sets.
+// picture of the placeable header's size at 96 pixels per inch, or for a plain metafile of the
+// window extent that it sets, taken as twentieths of a point (1440 to the inch).
+//
+// The device that the records' viewport addresses is the placeable header's box (or the plain
+// metafile's window) in its own units; window and viewport start out equal to it.
 
 #include "imaging/codecs/byte_reader.h"
 #include "imaging/codecs/codecs.h"
 #include "imaging/codecs/metafile_render.h"
 #include "imaging/error.h"
+#include "imaging/read_control.h"
 
 #include <cmath>
 
@@ -24,9 +28,12 @@ using metafile::RasterOp;
 
 const std::string kFailure = "Windows metafile is not valid";
 const std::string kNoSize = "Windows metafile does not state its picture size";
+const std::string kTooComplex = "Windows metafile is too complex to draw";
 
 constexpr std::uint32_t kPlaceableKey = 0x9AC6CDD7;
 constexpr int kScreenDpi = 96;
+// Units per inch of a plain metafile's window: twips, as most producers of such files draw in.
+constexpr int kPlainUnitsPerInch = 1440;
 
 // The parameters of one record; a read past their end abandons the record only.
 class Params {
@@ -49,12 +56,51 @@ struct Placeable {
     int left, top, right, bottom, inch;
 };
 
-std::u32string Latin1(ByteSpan bytes)
+
+// A device-dependent bitmap (Bitmap16): type, width, height, bytes per row, planes, bits per
+// pixel, then rows from the top. One-bit pixels take the text colour (0) and the background
+// colour (1) as a blit does, or black and white for a pattern that takes its colours later;
+// four- and eight-bit ones the standard VGA and grey colours.
+std::optional<Bitmap> ReadBitmap16(Params& p, Device& device, bool blackAndWhite = false)
 {
-    std::u32string text;
-    for (std::uint8_t b : bytes)
-        text.push_back(char32_t(b));
-    return text;
+    p.U16();  // type
+    const int width = p.S16(), height = p.S16();
+    const unsigned stride = p.U16();
+    const unsigned planes = p.U8(), bits = p.U8();
+    if (width <= 0 || height <= 0 || planes != 1 || (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32) ||
+        std::uint64_t(stride) * 8 < std::uint64_t(width) * bits || std::uint64_t(stride) * std::uint64_t(height) > p.Remaining())
+        return std::nullopt;
+    device.Spend(std::uint64_t(width) * std::uint64_t(height));
+    const ByteSpan data = p.Take(std::size_t(stride) * std::size_t(height));
+    static constexpr std::uint32_t kVga[16] = {0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080,
+                                               0x008080, 0xC0C0C0, 0x808080, 0xFF0000, 0x00FF00, 0xFFFF00,
+                                               0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF};
+    Bitmap bitmap{Image(width, height, 0), false};
+    for (int y = 0; y < height; ++y) {
+        const std::uint8_t* row = data.data() + std::size_t(stride) * std::size_t(y);
+        for (int x = 0; x < width; ++x) {
+            Pixel& out = bitmap.image.At(x, y);
+            switch (bits) {
+            case 1: {
+                const bool one = (row[x / 8] >> (7 - x % 8)) & 1;
+                if (blackAndWhite)
+                    out = one ? MakePixel(255, 255, 255) : MakePixel(0, 0, 0);
+                else
+                    out = one ? device.BkColor() : device.TextColor();
+                break;
+            }
+            case 4: {
+                const std::uint32_t c = kVga[(row[x / 2] >> (x % 2 ? 0 : 4)) & 15];
+                out = MakePixel(c >> 16, (c >> 8) & 0xFF, c & 0xFF);
+                break;
+            }
+            case 8: out = MakePixel(row[x], row[x], row[x]); break;
+            case 24: out = MakePixel(row[3 * x + 2], row[3 * x + 1], row[3 * x]); break;
+            default: out = MakePixel(row[4 * x + 2], row[4 * x + 1], row[4 * x]); break;
+            }
+        }
+    }
+    return bitmap;
 }
 
 Figure ReadPoints(Params& p, std::size_t count)
@@ -123,6 +169,24 @@ metafile::Font ReadFont(Params& p)
     font.italic = p.U8() != 0;
     font.underline = p.U8() != 0;
     font.strikeout = p.U8() != 0;
+    try {
+        font.charset = p.U8();
+        p.Skip(4);  // precisions, quality, pitch and family
+        // The face name, up to 32 bytes ended by a zero, in the Western code page.
+        for (int i = 0; i < 32 && p.Remaining() > 0; ++i) {
+            const std::uint8_t c = p.U8();
+            if (c == 0)
+                break;
+            if (c < 0x80) {
+                font.face.push_back(char(c));
+            } else {
+                font.face.push_back(char(0xC0 | (c >> 6)));
+                font.face.push_back(char(0x80 | (c & 0x3F)));
+            }
+        }
+    } catch (const Error&) {
+        // A font record cut short after its style keeps what it has.
+    }
     return font;
 }
 
@@ -149,7 +213,7 @@ void PlayDibBlit(Device& device, Params& p, bool hasSource, bool stretch, bool s
         device.Blit(x, y, w, h, nullptr, sx, sy, sw, sh, rop);
         return;
     }
-    std::optional<Bitmap> bitmap = metafile::DecodeBitmap(p.Rest(), {});
+    std::optional<Bitmap> bitmap = device.Decode(p.Rest(), {});
     if (!bitmap)
         return;
     // Only StretchDIBits counts the source origin from the bottom of a bottom-up DIB; the other
@@ -183,8 +247,14 @@ void PlayRecord(Device& device, unsigned function, Params p, bool& isotropic)
         device.ScaleWindowExt(xNum, xDenom, yNum, yDenom);
         break;
     }
-    // The viewport is the picture itself; records that move it are left out (0x020D, 0x020E,
-    // 0x0211, 0x0412).
+    case 0x020D: { const int y = p.S16(), x = p.S16(); device.SetViewportOrg(x, y); break; }
+    case 0x020E: { const int y = p.S16(), x = p.S16(); device.SetViewportExt(x, y); break; }
+    case 0x0211: { const int y = p.S16(), x = p.S16(); device.OffsetViewportOrg(x, y); break; }
+    case 0x0412: {
+        const int yDenom = p.S16(), yNum = p.S16(), xDenom = p.S16(), xNum = p.S16();
+        device.ScaleViewportExt(xNum, xDenom, yNum, yDenom);
+        break;
+    }
     case 0x001E: device.SaveDC(); break;
     case 0x0127: device.RestoreDC(p.S16()); break;
 
@@ -208,14 +278,28 @@ void PlayRecord(Device& device, unsigned function, Params p, bool& isotropic)
         p.U16();  // colour usage
         // A pattern that cannot be read leaves a grey brush in the slot, as for the bitmap kind.
         Brush brush{BrushStyle::Solid, MakePixel(128, 128, 128), 0, nullptr};
-        if (std::optional<Bitmap> bitmap = metafile::DecodeBitmap(p.Rest(), {}))
-            brush = Brush{BrushStyle::Pattern, 0, 0, std::make_shared<const Image>(std::move(bitmap->image))};
+        if (std::optional<Bitmap> bitmap = device.Decode(p.Rest(), {}))
+            brush = device.PatternBrush(std::move(*bitmap), false);
         device.AddObject(brush);
         break;
     }
-    case 0x01F9:  // CREATEPATTERNBRUSH from a device-dependent bitmap: a grey brush keeps the slot
-        device.AddObject(Brush{BrushStyle::Solid, MakePixel(128, 128, 128), 0, nullptr});
+    case 0x01F9: {  // CREATEPATTERNBRUSH from a device-dependent bitmap
+        Brush brush{BrushStyle::Solid, MakePixel(128, 128, 128), 0, nullptr};
+        try {
+            // A one-bit pattern paints in the text and background colours of the moment.
+            Params header = p;
+            header.Skip(8);
+            const bool mono = header.U8() == 1 && header.U8() == 1;
+            if (std::optional<Bitmap> bitmap = ReadBitmap16(p, device, mono))
+                brush = device.PatternBrush(std::move(*bitmap), mono);
+        } catch (const metafile::TooComplex&) {
+            throw;
+        } catch (const Error&) {
+            // A pattern cut short leaves the grey brush in its slot.
+        }
+        device.AddObject(brush);
         break;
+    }
     case 0x06FF: {  // CREATEREGION
         metafile::RegionObject region;
         try {
@@ -321,7 +405,7 @@ void PlayRecord(Device& device, unsigned function, Params p, bool& isotropic)
     case 0x0521: {  // TEXTOUT
         const unsigned count = p.U16();
         Device::TextRun run;
-        run.text = Latin1(p.Take(count));
+        run.text = metafile::AnsiText(p.Take(count), device.CurrentFont().charset);
         p.Take(count % 2);
         const int y = p.S16(), x = p.S16();
         run.origin = {double(x), double(y)};
@@ -338,7 +422,7 @@ void PlayRecord(Device& device, unsigned function, Params p, bool& isotropic)
             const int l = p.S16(), t = p.S16(), r = p.S16(), b = p.S16();
             run.rect = std::array<double, 4>{double(l), double(t), double(r), double(b)};
         }
-        run.text = Latin1(p.Take(count));
+        run.text = metafile::AnsiText(p.Take(count), device.CurrentFont().charset);
         if (count % 2 && p.Remaining() > 0)
             p.Take(1);
         if (p.Remaining() >= 2 * std::size_t(count)) {
@@ -367,6 +451,45 @@ void PlayRecord(Device& device, unsigned function, Params p, bool& isotropic)
         break;
     }
     case 0x0F43: PlayDibBlit(device, p, true, true, true); break;  // STRETCHDIB
+    case 0x0922:    // BITBLT
+    case 0x0B23: {  // STRETCHBLT
+        const bool stretch = function == 0x0B23;
+        const std::size_t words = (function >> 8) + 3;
+        if (p.Remaining() + 6 == words * 2) {
+            // No bitmap: an operation on the brush and the picture, as the DIB kind without one.
+            PlayDibBlit(device, p, false, stretch, false);
+            break;
+        }
+        const RasterOp rop = p.U32();
+        double sh = 0, sw = 0;
+        if (stretch) {
+            sh = p.S16();
+            sw = p.S16();
+        }
+        const double sy = p.S16(), sx = p.S16();
+        const double h = p.S16(), w = p.S16(), y = p.S16(), x = p.S16();
+        const std::optional<Bitmap> bitmap = ReadBitmap16(p, device);
+        if (!bitmap)
+            break;
+        if (!stretch) {
+            // The source is as large as the destination in logical units; a bitmap that is
+            // smaller is drawn over the whole destination.
+            sw = std::min(w, bitmap->image.Width() - sx);
+            sh = std::min(h, bitmap->image.Height() - sy);
+        }
+        device.Blit(x, y, w, h, &*bitmap, sx, sy, sw, sh, rop);
+        break;
+    }
+    case 0x0D33: {  // SETDIBTODEV
+        p.U16();  // colour usage
+        p.U16();  // scan count
+        p.U16();  // first scan
+        const double sy = p.S16(), sx = p.S16(), h = p.S16(), w = p.S16(), y = p.S16(), x = p.S16();
+        std::optional<Bitmap> bitmap = device.Decode(p.Rest(), {});
+        if (bitmap)
+            device.Blit(x, y, w, h, &*bitmap, sx, sy, w, h, 0x00CC0020);
+        break;
+    }
     default: break;  // unknown and unsupported records are skipped
     }
 }
@@ -436,25 +559,30 @@ Image ReadWmf(ByteSpan file)
         }
         if (extX == 0 || extY == 0)
             throw Error(kNoSize);
-        width = std::llround(std::fabs(extX));
-        height = std::llround(std::fabs(extY));
+        width = std::max<std::int64_t>(1, std::llround(std::fabs(extX) * kScreenDpi / kPlainUnitsPerInch));
+        height = std::max<std::int64_t>(1, std::llround(std::fabs(extY) * kScreenDpi / kPlainUnitsPerInch));
     }
     if (extX == 0 || extY == 0)
         throw Error(kNoSize);
     CheckImageSize(width, height);
 
-    Device device(int(width), int(height), metafile::Transform{});
+    // Device units (the box's) onto the picture's pixels.
+    const double sx = double(width) / extX, sy = double(height) / extY;
+    Device device(int(width), int(height), metafile::Transform{sx, 0, 0, sy, -orgX * sx, -orgY * sy},
+                  metafile::Budget::For(int(width), int(height), file.size(), kTooComplex));
     const ByteSpan objects = in.At(headerStart + 10, 2);
     device.ResizeObjectTable(std::size_t(objects[0] | (objects[1] << 8)));
     device.SetMapMode(Device::MM_ANISOTROPIC);
     device.SetWindowOrg(orgX, orgY);
     device.SetWindowExt(extX, extY);
-    device.SetViewportExt(double(width), double(height));
+    device.SetViewportOrg(orgX, orgY);
+    device.SetViewportExt(extX, extY);
 
     bool isotropic = false;
     in.Seek(recordsStart);
     while (in.Remaining() >= 6) {
         const std::size_t start = in.Position();
+        ReadCheckpoint(start, file.size());
         const std::uint32_t words = in.U32LE();
         const unsigned function = in.U16LE();
         if (function == 0)
@@ -464,8 +592,11 @@ Image ReadWmf(ByteSpan file)
         if (words < 3 || words > (file.size() - start) / 2)
             in.Fail();
         const ByteSpan params = in.At(start + 6, std::uint64_t(words) * 2 - 6);
+        device.BeginRecord(params.size() + 6);
         try {
             PlayRecord(device, function, Params(params), isotropic);
+        } catch (const metafile::TooComplex&) {
+            throw;
         } catch (const Error&) {
             // A record whose parameters run short is skipped.
         }

@@ -71,19 +71,29 @@ INSTANTIATE_TEST_SUITE_P(Wmf, WmfPlaceableSizeTest,
                                            SizeCase{"hundredths_of_a_millimetre", 2540, 1270, 2540, 96, 48}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(WmfTest, APlainMetafileTakesItsWindowExtentAsItsSize)
+TEST(WmfTest, APlainMetafileTakesItsWindowInTwipsAsItsSize)
 {
     WmfWriter w;
-    w.Record(0x020B, {10, 5}).Record(0x020C, {40, 60});  // window origin (5, 10), extent 60 x 40
+    w.Record(0x020B, {300, 150}).Record(0x020C, {1200, 1800});  // window origin (150, 300), extent 1800 x 1200
     Brush(w, kRed);
     Select(w, 0);
     NullPen(w);
     Select(w, 1);
-    Rectangle(w, 5, 10, 15, 20);
+    Rectangle(w, 150, 300, 450, 600);
     const Image image = imaging::ReadWmf(w.Build(0, 0, 0, false));
-    ASSERT_EQ(60, image.Width());
-    ASSERT_EQ(40, image.Height());
-    ExpectPixels(image, {{0, 0, kRed}, {9, 9, kRed}, {10, 10, kNone}});
+    ASSERT_EQ(120, image.Width());
+    ASSERT_EQ(80, image.Height());
+    ExpectPixels(image, {{0, 0, kRed}, {19, 19, kRed}, {20, 20, kNone}});
+}
+
+TEST(WmfTest, APlainMetafileOfALetterPageInHundredthsOfAMillimetreIsNotRefused)
+{
+    // 279.4 x 215.9 mm written as a window of 27940 x 21590 units: read as twips, 19.4 x 15 inches.
+    WmfWriter w;
+    w.Record(0x0103, {8}).Record(0x020B, {0, 0}).Record(0x020C, {21590, 27940});
+    const Image image = imaging::ReadWmf(w.Build(0, 0, 0, false));
+    EXPECT_EQ(1863, image.Width());
+    EXPECT_EQ(1439, image.Height());
 }
 
 TEST(WmfTest, TheWindowMapsOntoThePicture)
@@ -321,9 +331,17 @@ TEST(WmfTest, RightAlignedTextEndsAtItsOrigin)
     w.Record(0x012E, {2 | 24});  // TA_RIGHT | TA_BASELINE
     w.Record(0x0521, {2, 'M' | ('M' << 8), 30, 50});  // "MM" ending at (50, 30)
     const Image image = imaging::ReadWmf(w.Build(80, 40));
-    EXPECT_GT(CountPixels(image, kWhite, 20, 10, 50, 31), 40);
-    EXPECT_EQ(0, CountPixels(image, kWhite, 51, 0, 80, 40));
-    EXPECT_EQ(0, CountPixels(image, kWhite, 0, 32, 80, 40)) << "nothing below the baseline";
+    const auto inked = [&](int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += image.At(x, y) != kNone;
+        return n;
+    };
+    EXPECT_GT(CountPixels(image, kWhite, 20, 10, 50, 31), 20);
+    EXPECT_GT(inked(20, 10, 50, 31), 60);
+    EXPECT_EQ(0, inked(51, 0, 80, 40));
+    EXPECT_EQ(0, inked(0, 32, 80, 40)) << "nothing below the baseline";
 }
 
 TEST(WmfTest, TheBinaryRasterOperationCombinesPenAndPicture)
