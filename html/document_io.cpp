@@ -161,7 +161,7 @@ void LocalizeImages(Engine& engine, const CallState& state, int downloadTimeoutM
     });
 }
 
-bool LoadDocument(Engine& engine, const CallState& state)
+bool LoadDocument(Engine& engine, CallState& state)
 {
     try {
         SetBaseFolder(engine, state.WorkFolder);
@@ -171,10 +171,9 @@ bool LoadDocument(Engine& engine, const CallState& state)
     if (state.DocumentPath.isEmpty() || !QFileInfo::exists(state.DocumentPath))
         return true;
     try {
-        QString html;
-        for (const QString& line : common::ReadTextLines(state.DocumentPath))
-            html += line + QStringLiteral("\r\n");
-        SetInnerHtml(engine, html);
+        const FragmentText fragment = DecodeFragment(common::ReadFileBytes(state.DocumentPath));
+        state.DocumentEncoding = fragment.encoding;
+        SetInnerHtml(engine, fragment.text);
         RefreshTableBorders(engine, state.ShowBorders);
         return true;
     } catch (const std::exception&) {
@@ -197,7 +196,7 @@ void SaveDocument(Engine& engine, const CallState& state, int downloadTimeoutMs)
         throw common::Error(cannotCreate + QStringLiteral(". ") + e.text());
     }
     // Its error names the file and the operating system's reason.
-    common::WriteFileAtomically(state.DocumentPath, FragmentFileBytes(markup));
+    common::WriteFileAtomically(state.DocumentPath, FragmentFileBytes(markup, state.DocumentEncoding));
 }
 
 }  // namespace html

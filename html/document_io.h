@@ -14,11 +14,12 @@ class Engine;
 
 // The editing page has loaded: the work folder becomes the page's base address; when a file lies
 // at state.DocumentPath, its lines become the editing div's content (each followed by CR LF) and
-// border-less tables get their guide borders. Engine failures end the load silently; the editor
+// border-less tables get their guide borders; state.DocumentEncoding becomes the encoding the file
+// was read in (see DecodeFragment), which the save writes it back in. Engine failures end the load silently; the editor
 // then starts empty. Answers false only when a file lies at DocumentPath but could not be read or
 // shown (too large, not a regular file, unreadable, engine failure), so the caller can keep a
 // save from replacing a document the user never saw.
-bool LoadDocument(Engine& engine, const CallState& state);
+bool LoadDocument(Engine& engine, CallState& state);
 
 // Localises links, then pictures (each pass with its own guard), reads the div's mark-up,
 // normalises it and replaces the file at state.DocumentPath atomically: a failed save leaves the

@@ -81,6 +81,9 @@ public:
     void DisplayHint(const QString& hint);
     void StateTimerTimer();
     void editorDocumentComplete();
+    // The page's renderer ended: the page is loaded anew and the document rebuilt from what the
+    // state tick kept, the caret put back where it was, and the user told in one line.
+    void editorRendererTerminated();
 
     // Widgets and items under their design names (objectName is the same).
     QWebEngineView* editor = nullptr;
@@ -138,6 +141,12 @@ private:
     // The closing question; false when the user chose to save and the save failed.
     bool AskToSave();
     QString DocumentFileName() const;
+    void RestoreAfterRendererEnded();
+    // Waits (user input excluded) until the page is back after its renderer ended; false when it
+    // did not come back in time.
+    bool WaitForRecovery();
+    // The last kept mark-up written straight to the document, when the page cannot be reached.
+    bool SaveKeptMarkup();
 
     CallState& state_;
     QString settingsFolder_;
@@ -147,6 +156,8 @@ private:
     bool destroyed_ = false;
     // A document file lay at DocumentPath but could not be shown; it is never overwritten.
     bool documentUnreadable_ = false;
+    // The page is being loaded anew after its renderer ended.
+    bool recovering_ = false;
     // Mirrors the selection's state in the controls on each StateTimer tick.
     std::unique_ptr<StateSync> stateSync_;
 };

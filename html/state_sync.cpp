@@ -80,6 +80,13 @@ void StateSync::Tick()
     running_ = false;
 }
 
+void StateSync::ForgetKept()
+{
+    keptMarkup_.clear();
+    keptCaret_ = QVariant();
+    hasKeptMarkup_ = false;
+}
+
 void StateSync::Run()
 {
     const QVariantMap panels{{QStringLiteral("table"), Shown(controls_.tableProperties)},
@@ -87,6 +94,12 @@ void StateSync::Run()
                              {QStringLiteral("link"), Shown(controls_.hyperlink)},
                              {QStringLiteral("cell"), Shown(controls_.cellProperties)}};
     const QVariantMap tick = engine_.Call(QStringLiteral("stateTick"), {QVariant(panels)}).toMap();
+    const QVariant markup = tick.value(QStringLiteral("markup"));
+    if (!markup.isNull() && markup.isValid()) {
+        keptMarkup_ = markup.toString();
+        hasKeptMarkup_ = true;
+    }
+    keptCaret_ = tick.value(QStringLiteral("caret"));
     ShowFormatting(tick);
     if (Shown(controls_.tableProperties) && !SyncTable(tick.value(QStringLiteral("table")).toMap()))
         return;

@@ -497,6 +497,8 @@
         commands.setBaseUrl('file:///');
         // Formatting commands write tags (<b>, <font color>) rather than style attributes.
         document.execCommand('styleWithCSS', false, false);
+        // Enter starts a new paragraph, as the mark-up of these fragments is written.
+        document.execCommand('defaultParagraphSeparator', false, 'p');
         editor.addEventListener('mousedown', onMouseDown, true);
         editor.addEventListener('keydown', onKeyDown, true);
         editor.addEventListener('scroll', drawFrames, true);
@@ -527,6 +529,9 @@
         clearControls: clearControls,
         drawFrames: drawFrames,
         frameLayer: frameLayer,
+        guideAttribute: GUIDE_ATTRIBUTE,
+        // The guide-border flag last asked for (null before the first request).
+        guidesShown: null,
         guideOf: function (element) {
             return element.getAttribute(GUIDE_ATTRIBUTE) || '';
         },

@@ -330,3 +330,32 @@ TEST(CopyFileOverwriting, CopiesRegularFilesAndLeavesAFileCopiedOntoItself)
 }
 
 }  // namespace
+
+TEST_F(DocumentIoTest, Windows1252AndUtf8FragmentsComeBackByteForByte)
+{
+    const QByteArray fragments[] = {
+        QByteArray("<p>caf\xe9 \xef \x80 \x93quoted\x94 end</p>\r\n<p>two</p>\r\n"),
+        QByteArray("<p>caf\xc3\xa9 \xe2\x82\xac \xd0\x96 \xf0\x9f\x98\x80</p>\r\n"),
+    };
+    for (const QByteArray& fragment : fragments)
+        EXPECT_EQ(LoadAndSave(fragment), fragment) << fragment.toHex().constData();
+}
+
+TEST_F(DocumentIoTest, ACharacterTypedIntoAWindows1252FragmentIsWrittenAsAReference)
+{
+    WriteAll(state_.DocumentPath, QByteArray("<p id=\"p\">\xe9</p>\r\n"));
+    ASSERT_TRUE(html::LoadDocument(*engine_, state_));
+    Call("setCaret", {Uid("#p"), 1});
+    Call("pasteHTML", {QString::fromUtf16(u"\u0416")});
+    ASSERT_NO_THROW(html::SaveDocument(*engine_, state_));
+    EXPECT_EQ(ReadAll(state_.DocumentPath), QByteArray("<p id=\"p\">\xe9&#1046;</p>\r\n"));
+    // Read again, the reference is the character.
+    ASSERT_TRUE(html::LoadDocument(*engine_, state_));
+    EXPECT_TRUE(Markup().contains(QString::fromUtf16(u"\u0416")));
+}
+
+TEST_F(DocumentIoTest, ANulByteIsDroppedAndWhatFollowsKept)
+{
+    EXPECT_EQ(LoadAndSave(QByteArray("<p>before\0after</p>\r\n<p>next</p>\r\n", 34)),
+              QByteArray("<p>beforeafter</p>\r\n<p>next</p>\r\n"));
+}
