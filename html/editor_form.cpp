@@ -11,6 +11,7 @@
 #include "html/document_io.h"
 #include "html/dom_helpers.h"
 #include "html/engine.h"
+#include "html/gather_rules.h"
 #include "html/panels/cell_properties_panel.h"
 #include "html/panels/formatting_toolbar.h"
 #include "html/panels/hyperlink_panel.h"
@@ -594,7 +595,9 @@ bool TEditorForm::SaveBtnClick()
         if (engine_->RendererEnded() && !WaitForRecovery())
             return stateSync_->HasKeptMarkup() && SaveKeptMarkup();
         try {
-            SaveDocument(*engine_, state_);
+            const QString refused = RefusalMessage(SaveDocument(*engine_, state_));
+            if (!refused.isEmpty())
+                common::ShowMessageBox(refused, common::MessageKind::Warning, common::MessageButton::Ok);
             return true;
         } catch (const std::exception& e) {
             if (engine_->RendererEnded())
