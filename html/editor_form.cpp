@@ -29,6 +29,8 @@
 #include <QDockWidget>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -506,6 +508,7 @@ void TEditorForm::editorDocumentComplete()
     } catch (const std::exception& e) {
         std::fprintf(stderr, "html: %s\n", e.what());
     }
+    ShowDefaultFont();
     StateTimer->start();
     // The person starts typing where the document is, not in the first box of a toolbar.
     editor->setFocus(Qt::OtherFocusReason);
@@ -516,6 +519,20 @@ void TEditorForm::editorDocumentComplete()
         common::ShowMessageBox(common::FormatText(common::TranslateText(QStringLiteral("Cannot open file %s")), {state_.DocumentPath}),
                        common::MessageKind::Error, common::MessageButton::Ok);
     }
+}
+
+QString TEditorForm::KeptMarkup() const
+{
+    return stateSync_->KeptMarkup();
+}
+
+void TEditorForm::ShowDefaultFont()
+{
+    QFont serif;
+    serif.setStyleHint(QFont::Serif);
+    serif.setFamily(QStringLiteral("serif"));
+    const QString face = FormattingToolbar::DefaultFontFace(FormattingToolbar::InstalledFontNames(), QFontInfo(serif).family());
+    engine_->Post(QStringLiteral("setDefaultFont"), {face});
 }
 
 void TEditorForm::editorRendererTerminated()
@@ -544,6 +561,7 @@ void TEditorForm::RestoreAfterRendererEnded()
     } catch (const std::exception& e) {
         std::fprintf(stderr, "html: %s\n", e.what());
     }
+    ShowDefaultFont();
     StateTimer->start();
     editor->setFocus(Qt::OtherFocusReason);
     engine_->Post(QStringLiteral("focus"));

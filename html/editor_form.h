@@ -58,6 +58,9 @@ public:
     void ShowModal();
 
     Engine& EditorEngine() const { return *engine_; }
+    // The document as the last state tick that saw a change read it: what the page is rebuilt from
+    // should its renderer end.
+    QString KeptMarkup() const;
 
     // The docks of this window under the names its layout file gives them.
     static common::LayoutDocks Docks();
@@ -142,6 +145,8 @@ private:
     bool AskToSave();
     QString DocumentFileName() const;
     void RestoreAfterRendererEnded();
+    // The page's text shows in Times New Roman or, without it, in an installed serif face.
+    void ShowDefaultFont();
     // Waits (user input excluded) until the page is back after its renderer ended; false when it
     // did not come back in time.
     bool WaitForRecovery();

@@ -171,7 +171,8 @@ Engine::Engine(QWebEngineView* view, QObject* parent) : QObject(parent), view_(v
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
     settings->setAttribute(QWebEngineSettings::AutoLoadImages, true);
-    settings->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+    // The editing div scrolls with bars; the page itself never scrolls (the engine script's style).
+    settings->setAttribute(QWebEngineSettings::ShowScrollBars, true);
     settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
 
     QWebEngineScript script;

@@ -135,8 +135,18 @@ void StateSync::ShowFormatting(const QVariantMap& tick)
     }
 
     // Setting a list's position does not apply it: the lists apply only what the user activates.
+    // A font list ("Times New Roman, DejaVu Serif") shows as the first of its faces the box has.
     const QVariant fontName = tick.value(QStringLiteral("fontName"));
-    const QString name = fontName.isNull() ? QString() : fontName.toString();
+    QString name = fontName.isNull() ? QString() : fontName.toString();
+    if (name.contains(u',')) {
+        const QStringList faces = name.split(u',', Qt::SkipEmptyParts);
+        name = faces.value(0).trimmed();
+        for (const QString& face : faces)
+            if (bar->FontName()->findText(face.trimmed(), Qt::MatchFixedString) >= 0) {
+                name = face.trimmed();
+                break;
+            }
+    }
     if (!name.isEmpty() && name.compare(state_.LastFontName, Qt::CaseInsensitive) != 0) {
         bar->FontName()->setCurrentIndex(bar->FontName()->findText(name, Qt::MatchFixedString));
         state_.LastFontName = name;

@@ -7,6 +7,7 @@
 #include "html/edit_commands.h"
 #include "html/editor_form.h"
 #include "html/engine.h"
+#include "html/panels/formatting_toolbar.h"
 #include "html/panels/insert_table_panel.h"
 #include "html/panels/table_toolbar.h"
 #include "html/table_commands.h"
@@ -20,6 +21,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QLabel>
 #include <QSpinBox>
 #include <QMessageBox>
@@ -79,6 +81,8 @@ protected:
         ASSERT_TRUE(complete.wait(30000)) << "the editing page did not load";
         form_->activateWindow();
         QTRY_VERIFY(InputOf(form_->editor)->hasFocus());
+        // The caret is in the document: typing lands there.
+        QTRY_VERIFY(Engine().Call("caretPath").isValid() && !Engine().Call("caretPath").isNull());
     }
 
     void TearDown() override
@@ -117,9 +121,6 @@ protected:
         }
     }
 
-    // Waits two state ticks, so that the last change has been read.
-    static void LetTicksRun() { QTest::qWait(350); }
-
     TempFolder settings_;
     TempFolder work_;
     html::CallState state_;
@@ -132,7 +133,7 @@ TEST_F(WindowWorkTest, AKilledRendererIsReplacedWithTheLastEditAndTheCaretInPlac
     Key(Qt::Key_Return);
     Type("second");
     QTRY_VERIFY(Markup().contains("second"));
-    LetTicksRun();
+    QTRY_VERIFY(form_->KeptMarkup().contains("second"));
     KillRenderer();
     ASSERT_TRUE(Engine().IsReady());
     const QString markup = Markup();
@@ -150,8 +151,7 @@ TEST_F(WindowWorkTest, AKilledRendererIsReplacedWithTheLastEditAndTheCaretInPlac
 TEST_F(WindowWorkTest, SaveRightAfterTheRendererEndsWritesTheWorkWithoutCannotCreate)
 {
     Type("unsaved work");
-    QTRY_VERIFY(Markup().contains("unsaved work"));
-    LetTicksRun();
+    QTRY_VERIFY(form_->KeptMarkup().contains("unsaved work"));
     MessageBoxRecorder boxes;
     KillRenderer(false);
     ASSERT_TRUE(form_->SaveBtnClick());
@@ -354,6 +354,19 @@ TEST_F(WindowWorkTest, TypingGoesOnInThePageAfterInsertTable)
     QTRY_VERIFY(InputOf(form_->editor)->hasFocus());
     Type("after");
     QTRY_VERIFY(Markup().contains("after"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowWorkTest, TheFontBoxNamesAnInstalledFaceAtStart)
+{
+    Type("text");
+    const QStringList installed = html::FormattingToolbar::InstalledFontNames();
+    QTRY_VERIFY(!form_->FormattingToolbar->FontName()->currentText().isEmpty());
+    EXPECT_TRUE(installed.contains(form_->FormattingToolbar->FontName()->currentText(), Qt::CaseInsensitive))
+        << form_->FormattingToolbar->FontName()->currentText().toStdString();
 }
 
 }  // namespace
