@@ -16,6 +16,7 @@
 #include "html/panels/formatting_toolbar.h"
 #include "html/panels/hyperlink_panel.h"
 #include "html/panels/image_panel.h"
+#include "html/panels/panel_icons.h"
 #include "html/panels/insert_table_panel.h"
 #include "html/panels/table_properties_panel.h"
 #include "html/panels/table_toolbar.h"
@@ -252,6 +253,9 @@ void TEditorForm::BuildStandardToolbar()
     StandardToolbar->addActions({InsertTableBtn, TableButton});
     StandardToolbar->addSeparator();
     StandardToolbar->addActions({ImageBtn, HyperlinkBtn});
+    // Pictures like the other toolbars'; the menu items keep their captions only.
+    for (QAction* button : {SaveBtn, CutBtn, CopyBtn, PasteBtn, UndoBtn, RedoBtn, InsertTableBtn, TableButton, ImageBtn, HyperlinkBtn})
+        button->setIcon(ToolbarIcon(button->objectName()));
 
     TableButton->setCheckable(true);
     TableButton->setChecked(true);

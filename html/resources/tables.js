@@ -337,6 +337,43 @@
         },
     });
 
+    // Tab and Shift+Tab in a table move to the next and previous cell, with its content selected;
+    // Tab in the last cell adds a row like the last one. The key never leaves the page there, where
+    // it would move the focus to the window's next control.
+    function onTableKey(event) {
+        if (event.key !== 'Tab' || event.ctrlKey || event.altKey || event.metaKey)
+            return;
+        const cell = parentElement('td') || parentElement('th');
+        if (!cell)
+            return;
+        const table = cell.closest('table');
+        const cells = [];
+        for (const row of table.rows)
+            cells.push(...row.cells);
+        const index = cells.indexOf(cell);
+        if (index < 0)
+            return;
+        event.preventDefault();
+        let target = event.shiftKey ? cells[index - 1] : cells[index + 1];
+        if (!target && !event.shiftKey) {
+            const row = cell.parentElement;
+            const copy = row.cloneNode(true);
+            for (const newCell of copy.cells)
+                newCell.innerHTML = '&nbsp;';
+            row.after(copy);
+            target = copy.cells[0];
+        }
+        if (!target)
+            return;
+        const range = document.createRange();
+        range.selectNodeContents(target);
+        const selection = window.getSelection();
+        selection.removeAllRanges();
+        selection.addRange(range);
+        engine.drawFrames();
+    }
+    engine.editorDiv().addEventListener('keydown', onTableKey, true);
+
     function writeAttribute(element, name, value) {
         const text = value === null || value === undefined ? '' : String(value);
         if (text === '')

@@ -23,7 +23,10 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLabel>
+#include <QImage>
+#include <QSet>
 #include <QSpinBox>
+#include <QToolBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -82,7 +85,7 @@ protected:
         form_->activateWindow();
         QTRY_VERIFY(InputOf(form_->editor)->hasFocus());
         // The caret is in the document: typing lands there.
-        QTRY_VERIFY(Engine().Call("caretPath").isValid() && !Engine().Call("caretPath").isNull());
+        QTRY_VERIFY(CaretInDocument());
     }
 
     void TearDown() override
@@ -92,6 +95,16 @@ protected:
     }
 
     html::Engine& Engine() { return form_->EditorEngine(); }
+
+    bool CaretInDocument()
+    {
+        try {
+            const QVariant caret = Engine().Call("caretPath");
+            return caret.isValid() && !caret.isNull();
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
     QString Markup() { return Engine().Call("getInnerHtml").toString(); }
 
     void Type(const QString& text)
@@ -367,6 +380,25 @@ TEST_F(WindowWorkTest, TheFontBoxNamesAnInstalledFaceAtStart)
     QTRY_VERIFY(!form_->FormattingToolbar->FontName()->currentText().isEmpty());
     EXPECT_TRUE(installed.contains(form_->FormattingToolbar->FontName()->currentText(), Qt::CaseInsensitive))
         << form_->FormattingToolbar->FontName()->currentText().toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowWorkTest, EveryStandardButtonShowsAPictureOfItsOwn)
+{
+    QSet<QByteArray> pictures;
+    int buttons = 0;
+    for (QAction* action : form_->StandardToolbar->actions()) {
+        if (action->isSeparator())
+            continue;
+        ++buttons;
+        ASSERT_FALSE(action->icon().isNull()) << action->objectName().toStdString();
+        const QImage image = action->icon().pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+        pictures.insert(QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes()));
+    }
+    EXPECT_EQ(pictures.size(), buttons);
 }
 
 }  // namespace

@@ -73,3 +73,25 @@ TEST(DefaultFontFace, TimesNewRomanElseAnInstalledSerifFaceElseTheSystemsSerif)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ViewTest, TabMovesThroughTheCellsAndAddsARowAtTheEnd)
+{
+    Fill("<table border=\"1\"><tbody><tr><td id=\"a\">a</td><td>b</td></tr><tr><td>c</td><td>d</td></tr></tbody></table>");
+    view_.setFocus();
+    Call("focus");
+    Call("setCaret", {Uid("#a"), 0});
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(Input(), Qt::Key_Tab);
+    QTest::keyClicks(Input(), "z");
+    QTRY_VERIFY(Markup().contains("z"));
+    EXPECT_EQ(Markup(), "<table border=\"1\"><tbody><tr><td id=\"a\">a</td><td>b</td></tr><tr><td>c</td><td>d</td></tr>"
+                        "<tr><td>z</td><td>&nbsp;</td></tr></tbody></table>");
+    EXPECT_TRUE(Input()->hasFocus()) << "the key stays in the page";
+    QTest::keyClick(Input(), Qt::Key_Tab, Qt::ShiftModifier);
+    QTest::keyClicks(Input(), "y");
+    QTRY_VERIFY(Markup().contains("<td>y</td></tr><tr><td>z</td>"));
+}
+
+}  // namespace
