@@ -129,6 +129,8 @@ void TEditorForm::BuildWindow()
     engine_ = new Engine(editor, this);
     connect(engine_, &Engine::DocumentComplete, this, &TEditorForm::editorDocumentComplete);
     connect(engine_, &Engine::RendererTerminated, this, &TEditorForm::editorRendererTerminated);
+    editor->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(editor, &QWidget::customContextMenuRequested, this, &TEditorForm::editorContextMenu);
 
     // Created in the order the window owns its dockable windows, which is also the order of their
     // sections in a new layout file.
@@ -523,6 +525,50 @@ void TEditorForm::editorDocumentComplete()
         common::ShowMessageBox(common::FormatText(common::TranslateText(QStringLiteral("Cannot open file %s")), {state_.DocumentPath}),
                        common::MessageKind::Error, common::MessageButton::Ok);
     }
+}
+
+QList<QAction*> TEditorForm::ContextMenuActions()
+{
+    QList<QAction*> actions{CutBtn, CopyBtn, PasteBtn, findChild<QAction*>(QStringLiteral("MenuPastePlainText"))};
+    if (!engine_->IsReady())
+        return actions;
+    bool inCell = false;
+    bool onPicture = false;
+    bool inLink = false;
+    try {
+        inCell = FindParentElement(*engine_, QStringLiteral("td")).has_value();
+        onPicture = GetSelectedControl(*engine_, QStringLiteral("img")).has_value();
+        inLink = FindParentElement(*engine_, QStringLiteral("a")).has_value();
+    } catch (const common::Error&) {
+    }
+    if (inCell) {
+        actions.append(nullptr);
+        actions += {TableToolbar->InsertRowBtn(),    TableToolbar->DeleteRowBtn(),  TableToolbar->InsertColumnBtn(),
+                    TableToolbar->deleteColumnBtn(), TableToolbar->InsertCellBtn(), TableToolbar->DeleteCellBtn(),
+                    TableToolbar->MergeBtn(),        TableToolbar->SplitBtn(),      TableToolbar->CellBtn()};
+    }
+    if (onPicture) {
+        actions.append(nullptr);
+        actions.append(ImageBtn);
+    }
+    if (inLink || onPicture) {
+        actions.append(nullptr);
+        actions.append(HyperlinkBtn);
+    }
+    return actions;
+}
+
+void TEditorForm::editorContextMenu(const QPoint& at)
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("EditorContextMenu"));
+    for (QAction* action : ContextMenuActions()) {
+        if (action)
+            menu.addAction(action);
+        else
+            menu.addSeparator();
+    }
+    menu.exec(editor->mapToGlobal(at));
 }
 
 QString TEditorForm::KeptMarkup() const

@@ -87,6 +87,11 @@ public:
     // The page's renderer ended: the page is loaded anew and the document rebuilt from what the
     // state tick kept, the caret put back where it was, and the user told in one line.
     void editorRendererTerminated();
+    // The page's own menu (Back, Forward, Save page...) is replaced by the editing commands that
+    // apply where the user clicked: the clipboard always, the table commands in a cell, the
+    // picture and link panels on a picture or in a link.
+    QList<QAction*> ContextMenuActions();
+    void editorContextMenu(const QPoint& at);
 
     // Widgets and items under their design names (objectName is the same).
     QWebEngineView* editor = nullptr;

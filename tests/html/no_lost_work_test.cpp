@@ -402,3 +402,29 @@ TEST_F(WindowWorkTest, EveryStandardButtonShowsAPictureOfItsOwn)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowWorkTest, TheContextMenuOffersWhatAppliesWhereTheCaretIs)
+{
+    const auto names = [this] {
+        QStringList list;
+        for (QAction* action : form_->ContextMenuActions())
+            list << (action ? action->objectName() : QStringLiteral("-"));
+        return list;
+    };
+    const QStringList clipboard{"CutBtn", "CopyBtn", "PasteBtn", "MenuPastePlainText"};
+    EXPECT_EQ(names(), clipboard);
+
+    Engine().Call("setInnerHtml", {"<table><tbody><tr><td>cell <a href=\"http://example.com/\">link</a></td></tr></tbody></table>"});
+    Engine().Call("focus");
+    Engine().Call("setCaretPath", {QVariantMap{{"start", QVariantList{0, 0, 0, 0, 1, 0}}, {"startOffset", 2}}});
+    const QStringList inLinkInCell = names();
+    EXPECT_EQ(inLinkInCell.mid(0, 4), clipboard);
+    EXPECT_TRUE(inLinkInCell.contains("InsertRowBtn"));
+    EXPECT_TRUE(inLinkInCell.contains("MergeBtn"));
+    EXPECT_TRUE(inLinkInCell.contains("HyperlinkBtn"));
+    EXPECT_FALSE(inLinkInCell.contains("ImageBtn"));
+}
+
+}  // namespace
