@@ -8,6 +8,9 @@
 
 namespace html {
 
+// The encoding a fragment file is in: read from its bytes, written back the same way.
+enum class FragmentEncoding { Utf8, Windows1252 };
+
 struct CallState {
     // The texts the host passed in the last call.
     QString hostWorkFolder;
@@ -18,6 +21,8 @@ struct CallState {
     QString DocumentPath;
     bool CloseConfirmed = false;
     bool ShowBorders = true;
+    // The encoding the document was read in, and so is written in; UTF-8 for a new document.
+    FragmentEncoding DocumentEncoding = FragmentEncoding::Utf8;
 
     // Last formatting values applied or shown by the state tick; empty or 0 until the first one.
     // The colours are colour texts ("#RRGGBB").

@@ -6,6 +6,9 @@
 // arguments; only GetWorkFolder touches the file system (it creates the folder) and
 // UniqueWorkFileName looks at it.
 
+#include "html/call_state.h"
+
+#include <QByteArrayView>
 #include <QString>
 #include <QVariant>
 
@@ -47,10 +50,24 @@ QString FolderPart(const QString& path);
 // digits and - " ' = blank # : ; / .), then strong/em/strike without attributes turned into b/i/s.
 QString NormalizeMarkup(const QString& markup);
 
+// A fragment file's text: read as UTF-8 when the bytes are valid UTF-8, else as Windows-1252 (the
+// 8-bit encoding such fragments were written in), so no byte is ever replaced by U+FFFD. NUL bytes
+// are dropped and the rest kept. Each line (ended by CR LF, LF or CR, the last one needing none)
+// is followed by CR LF.
+struct FragmentText {
+    QString text;
+    FragmentEncoding encoding = FragmentEncoding::Utf8;
+};
+FragmentText DecodeFragment(QByteArrayView bytes);
+
+// Text in an encoding: a character the encoding cannot hold becomes a numeric character reference
+// ("&#8364;"), which the page reads back as the same character.
+QByteArray EncodeFragmentText(const QString& text, FragmentEncoding encoding);
+
 // The bytes of a fragment file for the editing div's mark-up: normalised, line ends as CR LF, the
 // div's trailing line ends dropped (loading adds one per line, so they would pile up one save after
-// another) and a final CR LF, in the locale's 8-bit encoding.
-QByteArray FragmentFileBytes(const QString& innerHtml);
+// another) and a final CR LF, in the encoding the document was read in.
+QByteArray FragmentFileBytes(const QString& innerHtml, FragmentEncoding encoding = FragmentEncoding::Utf8);
 
 // 0x00BBGGRR to "#RRGGBB".
 QString ColorToHtml(uint32_t color);

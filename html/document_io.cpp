@@ -6,12 +6,14 @@
 #include "html/document_files.h"
 #include "html/dom_helpers.h"
 #include "html/engine.h"
+#include "html/gather_rules.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QUrl>
+#include <QWebEngineView>
 
 #include <exception>
 #include <filesystem>
@@ -32,7 +34,7 @@ bool HasOwnScheme(const QString& url)
 
 // What a link's href becomes (copying the linked file into the work folder where needed), or
 // nothing when the link is left alone.
-std::optional<QString> LocalizedHref(const QString& href, const CallState& state)
+std::optional<QString> LocalizedHref(const QString& href, const CallState& state, QStringList* refused = nullptr)
 {
     const QString target = CleanUrl(href);
     if (target.isEmpty())
@@ -43,8 +45,32 @@ std::optional<QString> LocalizedHref(const QString& href, const CallState& state
     // Links compare their folder with regard to case, pictures without: as the rules were made.
     if (FolderPart(target) == state.WorkFolder)
         return target;
+    if (const QString refusal = LinkedFileRefusal(target); !refusal.isEmpty()) {
+        if (refused)
+            refused->append(RefusalLine(target, refusal));
+        return std::nullopt;
+    }
     const QString copy = UniqueWorkFileName(target, state.WorkFolder, state.DocumentPath);
     CopyFileOverwriting(target, copy);
+    return copy;
+}
+
+// A local picture's new src (copying it into the work folder where needed), or nothing when it is
+// left alone: held in the mark-up, refused (listed in refused), or remote (listed in remote).
+std::optional<QString> LocalizedLocalSrc(const QString& source, const CallState& state, QStringList* refused)
+{
+    // A picture held in the mark-up itself ("data:") has no file to copy; it stays as it is.
+    if (source.isEmpty() || source.contains(QStringLiteral("://")) || HasOwnScheme(source))
+        return std::nullopt;
+    if (FolderPart(source).toLower() == state.WorkFolder.toLower())
+        return source;
+    if (const QString refusal = PictureRefusal(source); !refusal.isEmpty()) {
+        if (refused)
+            refused->append(RefusalLine(source, refusal));
+        return std::nullopt;
+    }
+    const QString copy = UniqueWorkFileName(source, state.WorkFolder, state.DocumentPath);
+    CopyFileOverwriting(source, copy);
     return copy;
 }
 
@@ -54,45 +80,58 @@ std::optional<QString> LocalizedSrc(const QString& src, const CallState& state, 
     if (source.isEmpty())
         return std::nullopt;
     if (source.contains(QStringLiteral("://"))) {
+        // A picture that does not arrive keeps its address.
         const QString copy = UniqueWorkFileName(source, state.WorkFolder, state.DocumentPath);
-        DownloadToFile(QUrl(source), copy, downloadTimeoutMs);
+        if (!DownloadToFile(QUrl(source), copy, downloadTimeoutMs))
+            return std::nullopt;
         return copy;
     }
-    // A picture held in the mark-up itself ("data:") has no file to copy; it stays as it is.
-    if (HasOwnScheme(source))
-        return std::nullopt;
-    if (FolderPart(source).toLower() == state.WorkFolder.toLower())
-        return source;
-    const QString copy = UniqueWorkFileName(source, state.WorkFolder, state.DocumentPath);
-    CopyFileOverwriting(source, copy);
-    return copy;
+    return LocalizedLocalSrc(source, state, nullptr);
 }
 
-// One pass over the elements with tag: the new values are gathered until the first failure and
-// then written in one engine call. A value that is already there is not written again (writing a
-// picture's src makes the engine load it anew).
+// One pass over the elements with tag: the new values are gathered until the first failure (the
+// pass ends there; what was gathered so far is kept). A value that is already there is not written
+// again (writing a picture's src makes the engine load it anew). localize takes the element's
+// attribute value and its uniqueID.
 template <typename Localize>
-void LocalizePass(Engine& engine, const QString& tag, const QString& attribute, const QString& rawKey,
-                  Localize localize)
+QVariantList GatherWrites(Engine& engine, const QString& tag, const QString& attribute, const QString& rawKey,
+                          Localize localize)
 {
     QVariantList writes;
     try {
         const QVariantList elements = engine.Call(QStringLiteral("listElements"), {tag}).toList();
         for (const QVariant& item : elements) {
             const QVariantMap element = item.toMap();
-            const std::optional<QString> value = localize(element.value(attribute).toString());
+            const QVariant uid = element.value(QStringLiteral("uid"));
+            const std::optional<QString> value = localize(element.value(attribute).toString(), uid);
             if (value && *value != element.value(rawKey).toString())
-                writes.append(QVariant(QVariantList{element.value(QStringLiteral("uid")), attribute, *value}));
+                writes.append(QVariant(QVariantList{uid, attribute, *value}));
         }
     } catch (const std::exception&) {
-        // The pass ends here; what was localised so far is kept.
     }
+    return writes;
+}
+
+// The gathered values in one engine call; a failure leaves the elements as they were.
+void WriteGathered(Engine& engine, const QVariantList& writes)
+{
     if (writes.isEmpty())
         return;
     try {
         engine.Call(QStringLiteral("setElementAttributes"), {QVariant(writes)});
     } catch (const std::exception&) {
     }
+}
+
+// A free name in the work folder for a download, taken at once by an empty file so that the
+// downloads running together never choose the same one.
+QString ReservedDownloadName(const QString& source, const CallState& state)
+{
+    const QString name = UniqueWorkFileName(source, state.WorkFolder, state.DocumentPath);
+    QFile placeholder(name);
+    if (placeholder.open(QIODevice::WriteOnly))
+        placeholder.close();
+    return name;
 }
 
 }  // namespace
@@ -148,20 +187,52 @@ void LocalizeImage(Engine& engine, const CallState& state, const QString& elemen
         SetElementAttribute(engine, elementId, QStringLiteral("src"), *value);
 }
 
-void LocalizeLinks(Engine& engine, const CallState& state)
+QStringList LocalizeLinks(Engine& engine, const CallState& state)
 {
-    LocalizePass(engine, QStringLiteral("A"), QStringLiteral("href"), QStringLiteral("rawHref"),
-                 [&state](const QString& href) { return LocalizedHref(href, state); });
+    QStringList refused;
+    WriteGathered(engine, GatherWrites(engine, QStringLiteral("A"), QStringLiteral("href"), QStringLiteral("rawHref"),
+                                       [&state, &refused](const QString& href, const QVariant&) {
+                                           return LocalizedHref(href, state, &refused);
+                                       }));
+    return refused;
 }
 
-void LocalizeImages(Engine& engine, const CallState& state, int downloadTimeoutMs)
+QStringList LocalizeImages(Engine& engine, const CallState& state, int downloadTimeoutMs)
 {
-    LocalizePass(engine, QStringLiteral("IMG"), QStringLiteral("src"), QStringLiteral("rawSrc"), [&state, downloadTimeoutMs](const QString& src) {
-        return LocalizedSrc(src, state, downloadTimeoutMs);
-    });
+    QStringList refused;
+    std::vector<DownloadJob> downloads;
+    QVariantList downloadIds;
+    QVariantList writes = GatherWrites(
+        engine, QStringLiteral("IMG"), QStringLiteral("src"), QStringLiteral("rawSrc"),
+        [&](const QString& src, const QVariant& uid) -> std::optional<QString> {
+            const QString source = CleanUrl(src);
+            if (!source.contains(QStringLiteral("://")))
+                return LocalizedLocalSrc(source, state, &refused);
+            downloads.push_back({QUrl(source), ReservedDownloadName(source, state)});
+            downloadIds.append(uid);
+            return std::nullopt;
+        });
+    if (!downloads.empty()) {
+        QWidget* window = engine.View() ? engine.View()->window() : nullptr;
+        const bool cancelled = !DownloadAll(downloads, downloadTimeoutMs, window);
+        for (std::size_t i = 0; i < downloads.size(); ++i) {
+            const DownloadJob& job = downloads[i];
+            if (job.done) {
+                writes.append(QVariant(QVariantList{downloadIds[qsizetype(i)], QStringLiteral("src"), job.path}));
+                continue;
+            }
+            // A picture that did not arrive keeps its address.
+            QFile::remove(job.path);
+            const QString reason = cancelled ? QStringLiteral("the download was cancelled")
+                                             : QStringLiteral("it could not be downloaded");
+            refused.append(RefusalLine(job.url.toString(), common::TranslateText(reason)));
+        }
+    }
+    WriteGathered(engine, writes);
+    return refused;
 }
 
-bool LoadDocument(Engine& engine, const CallState& state)
+bool LoadDocument(Engine& engine, CallState& state)
 {
     try {
         SetBaseFolder(engine, state.WorkFolder);
@@ -171,10 +242,9 @@ bool LoadDocument(Engine& engine, const CallState& state)
     if (state.DocumentPath.isEmpty() || !QFileInfo::exists(state.DocumentPath))
         return true;
     try {
-        QString html;
-        for (const QString& line : common::ReadTextLines(state.DocumentPath))
-            html += line + QStringLiteral("\r\n");
-        SetInnerHtml(engine, html);
+        const FragmentText fragment = DecodeFragment(common::ReadFileBytes(state.DocumentPath));
+        state.DocumentEncoding = fragment.encoding;
+        SetInnerHtml(engine, fragment.text);
         RefreshTableBorders(engine, state.ShowBorders);
         return true;
     } catch (const std::exception&) {
@@ -182,14 +252,14 @@ bool LoadDocument(Engine& engine, const CallState& state)
     }
 }
 
-void SaveDocument(Engine& engine, const CallState& state, int downloadTimeoutMs)
+QStringList SaveDocument(Engine& engine, const CallState& state, int downloadTimeoutMs)
 {
     const QString cannotCreate =
         common::FormatText(common::TranslateText(QStringLiteral("Cannot create file %s")), {state.DocumentPath});
     if (state.DocumentPath.isEmpty())
         throw common::Error(cannotCreate);
-    LocalizeLinks(engine, state);
-    LocalizeImages(engine, state, downloadTimeoutMs);
+    QStringList refused = LocalizeLinks(engine, state);
+    refused += LocalizeImages(engine, state, downloadTimeoutMs);
     QString markup;
     try {
         markup = InnerHtml(engine);
@@ -197,7 +267,8 @@ void SaveDocument(Engine& engine, const CallState& state, int downloadTimeoutMs)
         throw common::Error(cannotCreate + QStringLiteral(". ") + e.text());
     }
     // Its error names the file and the operating system's reason.
-    common::WriteFileAtomically(state.DocumentPath, FragmentFileBytes(markup));
+    common::WriteFileAtomically(state.DocumentPath, FragmentFileBytes(markup, state.DocumentEncoding));
+    return refused;
 }
 
 }  // namespace html

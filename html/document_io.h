@@ -7,6 +7,7 @@
 #include "html/download.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace html {
 
@@ -14,18 +15,21 @@ class Engine;
 
 // The editing page has loaded: the work folder becomes the page's base address; when a file lies
 // at state.DocumentPath, its lines become the editing div's content (each followed by CR LF) and
-// border-less tables get their guide borders. Engine failures end the load silently; the editor
+// border-less tables get their guide borders; state.DocumentEncoding becomes the encoding the file
+// was read in (see DecodeFragment), which the save writes it back in. Engine failures end the load silently; the editor
 // then starts empty. Answers false only when a file lies at DocumentPath but could not be read or
 // shown (too large, not a regular file, unreadable, engine failure), so the caller can keep a
 // save from replacing a document the user never saw.
-bool LoadDocument(Engine& engine, const CallState& state);
+bool LoadDocument(Engine& engine, CallState& state);
 
 // Localises links, then pictures (each pass with its own guard), reads the div's mark-up,
 // normalises it and replaces the file at state.DocumentPath atomically: a failed save leaves the
 // old file as it was. Throws common::Error "Cannot create file %s" followed by the reason (the
 // operating system's, or the engine's when the mark-up could not be read) when the file was not
 // written.
-void SaveDocument(Engine& engine, const CallState& state, int downloadTimeoutMs = kDefaultDownloadTimeoutMs);
+// Answers the lines of what was not gathered into the work folder (see gather_rules.h), for the
+// message the save ends with.
+QStringList SaveDocument(Engine& engine, const CallState& state, int downloadTimeoutMs = kDefaultDownloadTimeoutMs);
 
 // The per-element passes, also used when a link or picture first becomes current. elementId is
 // the element's uniqueID (empty: nothing happens). Engine failures and damaged escapes in the URL
@@ -36,9 +40,11 @@ void LocalizeImage(Engine& engine, const CallState& state, const QString& elemen
                    int downloadTimeoutMs = kDefaultDownloadTimeoutMs);
 
 // Every link (picture) of the document in turn, under one guard: the first failure ends the pass
-// silently and leaves the remaining elements as they are.
-void LocalizeLinks(Engine& engine, const CallState& state);
-void LocalizeImages(Engine& engine, const CallState& state, int downloadTimeoutMs = kDefaultDownloadTimeoutMs);
+// silently and leaves the remaining elements as they are. A local file is copied only when
+// gather_rules.h allows it; remote pictures download together under a progress dialog that can be
+// cancelled. What was refused, failed or cancelled keeps its address; the answer lists it.
+QStringList LocalizeLinks(Engine& engine, const CallState& state);
+QStringList LocalizeImages(Engine& engine, const CallState& state, int downloadTimeoutMs = kDefaultDownloadTimeoutMs);
 
 // Copies source to target, replacing target atomically. Only regular files are copied; copying a
 // file onto itself leaves it untouched. Answers whether target now holds the copy.

@@ -5,6 +5,8 @@
 #include "html/dom_helpers.h"
 #include "html/engine.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
@@ -48,16 +50,38 @@ void EditCommands::PasteBtnClick()
     }
 }
 
+void EditCommands::PastePlainTextClick()
+{
+    if (!Ready())
+        return;
+    const QString text = QGuiApplication::clipboard()->text();
+    if (text.isEmpty())
+        return;
+    try {
+        engine_->Call(QStringLiteral("insertPlainText"), {text});
+    } catch (const common::Error&) {
+        // Nothing to paste into (an object is selected): the paste does nothing, as a paste does.
+    }
+}
+
 void EditCommands::UndoBtnClick()
 {
-    if (Ready())
-        engine_->View()->page()->triggerAction(QWebEnginePage::Undo);
+    if (!Ready())
+        return;
+    try {
+        engine_->Call(QStringLiteral("undo"));
+    } catch (const common::Error&) {
+    }
 }
 
 void EditCommands::RedoBtnClick()
 {
-    if (Ready())
-        engine_->View()->page()->triggerAction(QWebEnginePage::Redo);
+    if (!Ready())
+        return;
+    try {
+        engine_->Call(QStringLiteral("redo"));
+    } catch (const common::Error&) {
+    }
 }
 
 void EditCommands::TBXItem20Click()

@@ -1,8 +1,9 @@
 #pragma once
 
-// The clipboard and undo commands of the Standard toolbar and the Edit menu. They go through the
-// browser's own editing actions, which use the engine's clipboard handling and undo history and
-// need no clipboard permission of the page.
+// The clipboard and undo commands of the Standard toolbar and the Edit menu. The clipboard goes
+// through the browser's own editing actions, which need no clipboard permission of the page (the
+// engine script cleans pasted mark-up on the way in); undo and redo go through the engine script's
+// history, which holds every change of the document, the scripted ones included.
 
 #include <QObject>
 
@@ -26,6 +27,8 @@ public slots:
     void CopyBtnClick();
     // Pastes, then gives tables that came in without a border their guide borders.
     void PasteBtnClick();
+    // The clipboard's text, without any of its mark-up, at the caret.
+    void PastePlainTextClick();
     void UndoBtnClick();
     void RedoBtnClick();
     void TBXItem20Click();  // "&Select All"

@@ -5,14 +5,18 @@
 #include "common/interface_texts.h"
 #include "common/layout_store.h"
 #include "common/message_box.h"
+#include "common/text_file.h"
 #include "html/document_files.h"
 #include "html/edit_commands.h"
 #include "html/document_io.h"
+#include "html/dom_helpers.h"
 #include "html/engine.h"
+#include "html/gather_rules.h"
 #include "html/panels/cell_properties_panel.h"
 #include "html/panels/formatting_toolbar.h"
 #include "html/panels/hyperlink_panel.h"
 #include "html/panels/image_panel.h"
+#include "html/panels/panel_icons.h"
 #include "html/panels/insert_table_panel.h"
 #include "html/panels/table_properties_panel.h"
 #include "html/panels/table_toolbar.h"
@@ -26,6 +30,8 @@
 #include <QDockWidget>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -122,6 +128,9 @@ void TEditorForm::BuildWindow()
     setCentralWidget(editor);
     engine_ = new Engine(editor, this);
     connect(engine_, &Engine::DocumentComplete, this, &TEditorForm::editorDocumentComplete);
+    connect(engine_, &Engine::RendererTerminated, this, &TEditorForm::editorRendererTerminated);
+    editor->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(editor, &QWidget::customContextMenuRequested, this, &TEditorForm::editorContextMenu);
 
     // Created in the order the window owns its dockable windows, which is also the order of their
     // sections in a new layout file.
@@ -199,6 +208,8 @@ void TEditorForm::BuildMenu(QMenuBar* menuBar)
     edit->addAction(MakeAction(this, "MenuCut", QStringLiteral("Cu&t"), {}, QKeySequence(Qt::CTRL | Qt::Key_X)));
     edit->addAction(MakeAction(this, "MenuCopy", QStringLiteral("&Copy"), {}, QKeySequence(Qt::CTRL | Qt::Key_C)));
     edit->addAction(MakeAction(this, "MenuPaste", QStringLiteral("&Paste"), {}, QKeySequence(Qt::CTRL | Qt::Key_V)));
+    edit->addAction(MakeAction(this, "MenuPastePlainText", QStringLiteral("Paste as Plain &Text"), {},
+                               QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V)));
     edit->addSeparator();
     edit->addAction(MakeAction(this, "TBXItem20", QStringLiteral("&Select All"), {}, QKeySequence(Qt::CTRL | Qt::Key_A)));
 
@@ -244,6 +255,9 @@ void TEditorForm::BuildStandardToolbar()
     StandardToolbar->addActions({InsertTableBtn, TableButton});
     StandardToolbar->addSeparator();
     StandardToolbar->addActions({ImageBtn, HyperlinkBtn});
+    // Pictures like the other toolbars'; the menu items keep their captions only.
+    for (QAction* button : {SaveBtn, CutBtn, CopyBtn, PasteBtn, UndoBtn, RedoBtn, InsertTableBtn, TableButton, ImageBtn, HyperlinkBtn})
+        button->setIcon(ToolbarIcon(button->objectName()));
 
     TableButton->setCheckable(true);
     TableButton->setChecked(true);
@@ -301,6 +315,7 @@ void TEditorForm::BuildPanels()
         {"CutBtn", &EditCommands::CutBtnClick},     {"MenuCut", &EditCommands::CutBtnClick},
         {"CopyBtn", &EditCommands::CopyBtnClick},   {"MenuCopy", &EditCommands::CopyBtnClick},
         {"PasteBtn", &EditCommands::PasteBtnClick}, {"MenuPaste", &EditCommands::PasteBtnClick},
+        {"MenuPastePlainText", &EditCommands::PastePlainTextClick},
         {"UndoBtn", &EditCommands::UndoBtnClick},   {"MenuUndo", &EditCommands::UndoBtnClick},
         {"RedoBtn", &EditCommands::RedoBtnClick},   {"MenuRedo", &EditCommands::RedoBtnClick},
         {"TBXItem20", &EditCommands::TBXItem20Click}};
@@ -345,6 +360,7 @@ void TEditorForm::FormCreate()
     state_.WorkFolder = GetWorkFolder(state_.hostWorkFolder, settingsFolder_);
     state_.DocumentPath = GetDocumentPath(state_.hostDocument, state_.WorkFolder);
     state_.CloseConfirmed = false;
+    state_.DocumentEncoding = FragmentEncoding::Utf8;
     StatusPanels[0]->setText(DocumentFileName());
     // The layout first, then the window's own section. A damaged layout leaves the design-time
     // layout; the window still opens.
@@ -486,6 +502,11 @@ QString TEditorForm::DocumentFileName() const
 
 void TEditorForm::editorDocumentComplete()
 {
+    if (recovering_) {
+        RestoreAfterRendererEnded();
+        return;
+    }
+    stateSync_->ForgetKept();
     // The document is in place before the first state tick looks at it.
     bool loaded = false;
     try {
@@ -493,6 +514,7 @@ void TEditorForm::editorDocumentComplete()
     } catch (const std::exception& e) {
         std::fprintf(stderr, "html: %s\n", e.what());
     }
+    ShowDefaultFont();
     StateTimer->start();
     // The person starts typing where the document is, not in the first box of a toolbar.
     editor->setFocus(Qt::OtherFocusReason);
@@ -505,6 +527,126 @@ void TEditorForm::editorDocumentComplete()
     }
 }
 
+QList<QAction*> TEditorForm::ContextMenuActions()
+{
+    QList<QAction*> actions{CutBtn, CopyBtn, PasteBtn, findChild<QAction*>(QStringLiteral("MenuPastePlainText"))};
+    if (!engine_->IsReady())
+        return actions;
+    bool inCell = false;
+    bool onPicture = false;
+    bool inLink = false;
+    try {
+        inCell = FindParentElement(*engine_, QStringLiteral("td")).has_value();
+        onPicture = GetSelectedControl(*engine_, QStringLiteral("img")).has_value();
+        inLink = FindParentElement(*engine_, QStringLiteral("a")).has_value();
+    } catch (const common::Error&) {
+    }
+    if (inCell) {
+        actions.append(nullptr);
+        actions += {TableToolbar->InsertRowBtn(),    TableToolbar->DeleteRowBtn(),  TableToolbar->InsertColumnBtn(),
+                    TableToolbar->deleteColumnBtn(), TableToolbar->InsertCellBtn(), TableToolbar->DeleteCellBtn(),
+                    TableToolbar->MergeBtn(),        TableToolbar->SplitBtn(),      TableToolbar->CellBtn()};
+    }
+    if (onPicture) {
+        actions.append(nullptr);
+        actions.append(ImageBtn);
+    }
+    if (inLink || onPicture) {
+        actions.append(nullptr);
+        actions.append(HyperlinkBtn);
+    }
+    return actions;
+}
+
+void TEditorForm::editorContextMenu(const QPoint& at)
+{
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("EditorContextMenu"));
+    for (QAction* action : ContextMenuActions()) {
+        if (action)
+            menu.addAction(action);
+        else
+            menu.addSeparator();
+    }
+    menu.exec(editor->mapToGlobal(at));
+}
+
+QString TEditorForm::KeptMarkup() const
+{
+    return stateSync_->KeptMarkup();
+}
+
+void TEditorForm::ShowDefaultFont()
+{
+    QFont serif;
+    serif.setStyleHint(QFont::Serif);
+    serif.setFamily(QStringLiteral("serif"));
+    const QString face = FormattingToolbar::DefaultFontFace(FormattingToolbar::InstalledFontNames(), QFontInfo(serif).family());
+    engine_->Post(QStringLiteral("setDefaultFont"), {face});
+}
+
+void TEditorForm::editorRendererTerminated()
+{
+    StateTimer->stop();
+    if (destroyed_ || recovering_)
+        return;
+    recovering_ = true;
+    std::fprintf(stderr, "html: the editing engine's renderer ended; reloading the document\n");
+    // Not from inside the engine's own notification.
+    QTimer::singleShot(0, engine_, &Engine::Navigate);
+}
+
+void TEditorForm::RestoreAfterRendererEnded()
+{
+    recovering_ = false;
+    try {
+        if (stateSync_->HasKeptMarkup()) {
+            SetBaseFolder(*engine_, state_.WorkFolder);
+            SetInnerHtml(*engine_, stateSync_->KeptMarkup());
+            RefreshTableBorders(*engine_, state_.ShowBorders);
+            engine_->Call(QStringLiteral("setCaretPath"), {stateSync_->KeptCaret()});
+        } else {
+            LoadDocument(*engine_, state_);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "html: %s\n", e.what());
+    }
+    ShowDefaultFont();
+    StateTimer->start();
+    editor->setFocus(Qt::OtherFocusReason);
+    engine_->Post(QStringLiteral("focus"));
+    DisplayHint(common::TranslateText(
+        QStringLiteral("The editing engine stopped unexpectedly; the document was reloaded with your last changes.")));
+}
+
+bool TEditorForm::WaitForRecovery()
+{
+    if (engine_->IsReady())
+        return true;
+    if (!recovering_)
+        editorRendererTerminated();
+    QEventLoop loop;
+    QTimer timer;
+    timer.setSingleShot(true);
+    connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+    // Connected after the window's own handler, so the document is back when the loop ends.
+    connect(engine_, &Engine::DocumentComplete, &loop, &QEventLoop::quit);
+    timer.start(Engine::kDefaultTimeoutMs * 3);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    return engine_->IsReady() && !recovering_;
+}
+
+bool TEditorForm::SaveKeptMarkup()
+{
+    try {
+        common::WriteFileAtomically(state_.DocumentPath, FragmentFileBytes(stateSync_->KeptMarkup(), state_.DocumentEncoding));
+        return true;
+    } catch (const common::Error& e) {
+        common::ShowMessageBox(e.text(), common::MessageKind::Error, common::MessageButton::Ok);
+    }
+    return false;
+}
+
 bool TEditorForm::SaveBtnClick()
 {
     if (documentUnreadable_) {
@@ -514,18 +656,32 @@ bool TEditorForm::SaveBtnClick()
         return false;
     }
     // A failure leaves the user's work only in the window: say so, with the reason, instead of
-    // letting a closing path drop it.
-    try {
-        SaveDocument(*engine_, state_);
-        return true;
-    } catch (const common::Error& e) {
-        common::ShowMessageBox(e.text(), common::MessageKind::Error, common::MessageButton::Ok);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "html: %s\n", e.what());
-        common::ShowMessageBox(common::FormatText(common::TranslateText(QStringLiteral("Cannot create file %s")), {state_.DocumentPath}),
-                       common::MessageKind::Error, common::MessageButton::Ok);
+    // letting a closing path drop it. A renderer that ended is no file that cannot be created: the
+    // page comes back with the kept document and the save runs again there; should the page not
+    // come back, the kept mark-up is written as it stands.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (engine_->RendererEnded() && !WaitForRecovery())
+            return stateSync_->HasKeptMarkup() && SaveKeptMarkup();
+        try {
+            const QString refused = RefusalMessage(SaveDocument(*engine_, state_));
+            if (!refused.isEmpty())
+                common::ShowMessageBox(refused, common::MessageKind::Warning, common::MessageButton::Ok);
+            return true;
+        } catch (const std::exception& e) {
+            if (engine_->RendererEnded())
+                continue;
+            if (const auto* error = dynamic_cast<const common::Error*>(&e)) {
+                common::ShowMessageBox(error->text(), common::MessageKind::Error, common::MessageButton::Ok);
+            } else {
+                std::fprintf(stderr, "html: %s\n", e.what());
+                common::ShowMessageBox(
+                    common::FormatText(common::TranslateText(QStringLiteral("Cannot create file %s")), {state_.DocumentPath}),
+                    common::MessageKind::Error, common::MessageButton::Ok);
+            }
+            return false;
+        }
     }
-    return false;
+    return stateSync_->HasKeptMarkup() && SaveKeptMarkup();
 }
 
 void TEditorForm::StateTimerTimer()

@@ -58,6 +58,9 @@ public:
     void ShowModal();
 
     Engine& EditorEngine() const { return *engine_; }
+    // The document as the last state tick that saw a change read it: what the page is rebuilt from
+    // should its renderer end.
+    QString KeptMarkup() const;
 
     // The docks of this window under the names its layout file gives them.
     static common::LayoutDocks Docks();
@@ -81,6 +84,14 @@ public:
     void DisplayHint(const QString& hint);
     void StateTimerTimer();
     void editorDocumentComplete();
+    // The page's renderer ended: the page is loaded anew and the document rebuilt from what the
+    // state tick kept, the caret put back where it was, and the user told in one line.
+    void editorRendererTerminated();
+    // The page's own menu (Back, Forward, Save page...) is replaced by the editing commands that
+    // apply where the user clicked: the clipboard always, the table commands in a cell, the
+    // picture and link panels on a picture or in a link.
+    QList<QAction*> ContextMenuActions();
+    void editorContextMenu(const QPoint& at);
 
     // Widgets and items under their design names (objectName is the same).
     QWebEngineView* editor = nullptr;
@@ -138,6 +149,14 @@ private:
     // The closing question; false when the user chose to save and the save failed.
     bool AskToSave();
     QString DocumentFileName() const;
+    void RestoreAfterRendererEnded();
+    // The page's text shows in Times New Roman or, without it, in an installed serif face.
+    void ShowDefaultFont();
+    // Waits (user input excluded) until the page is back after its renderer ended; false when it
+    // did not come back in time.
+    bool WaitForRecovery();
+    // The last kept mark-up written straight to the document, when the page cannot be reached.
+    bool SaveKeptMarkup();
 
     CallState& state_;
     QString settingsFolder_;
@@ -147,6 +166,8 @@ private:
     bool destroyed_ = false;
     // A document file lay at DocumentPath but could not be shown; it is never overwritten.
     bool documentUnreadable_ = false;
+    // The page is being loaded anew after its renderer ended.
+    bool recovering_ = false;
     // Mirrors the selection's state in the controls on each StateTimer tick.
     std::unique_ptr<StateSync> stateSync_;
 };

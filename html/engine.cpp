@@ -16,6 +16,8 @@
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInfo>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
 #include <QWebEngineUrlSchemeHandler>
@@ -96,6 +98,35 @@ private:
     bool loaded_ = false;
 };
 
+// The engine fetches only what the document shows: pictures, video and sound, and the editing page
+// itself. Style sheets, fonts, imports, prefetches and the rest are refused: the fragment comes
+// from anyone, and each such request would tell a remote server that it is being edited, and from
+// where, or read a local file into the page.
+class FetchGuard : public QWebEngineUrlRequestInterceptor {
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override
+    {
+        if (!Allowed(info))
+            info.block(true);
+    }
+
+    static bool Allowed(const QWebEngineUrlRequestInfo& info)
+    {
+        const QString scheme = info.requestUrl().scheme().toLower();
+        if (scheme == QLatin1String(kScheme) || scheme == QLatin1String("data") || scheme == QLatin1String("blob"))
+            return true;
+        switch (info.resourceType()) {
+        case QWebEngineUrlRequestInfo::ResourceTypeImage:
+        case QWebEngineUrlRequestInfo::ResourceTypeMedia:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
 // One handler per profile, owned by the profile.
 void InstallSchemeHandler(QWebEngineProfile* profile)
 {
@@ -132,6 +163,7 @@ Engine::Engine(QWebEngineView* view, QObject* parent) : QObject(parent), view_(v
     auto* page = new EditorPage(view_);
     view_->setPage(page);
     InstallSchemeHandler(page->profile());
+    page->setUrlRequestInterceptor(new FetchGuard(page));
 
     QWebEngineSettings* settings = page->settings();
     // The fragment is outside content: none of its scripts or handlers may run.
@@ -139,7 +171,8 @@ Engine::Engine(QWebEngineView* view, QObject* parent) : QObject(parent), view_(v
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessFileUrls, true);
     settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
     settings->setAttribute(QWebEngineSettings::AutoLoadImages, true);
-    settings->setAttribute(QWebEngineSettings::ShowScrollBars, false);
+    // The editing div scrolls with bars; the page itself never scrolls (the engine script's style).
+    settings->setAttribute(QWebEngineSettings::ShowScrollBars, true);
     settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
 
     QWebEngineScript script;
@@ -154,13 +187,57 @@ Engine::Engine(QWebEngineView* view, QObject* parent) : QObject(parent), view_(v
         // Only the editing page's own load counts; nothing else is ever let through.
         if (!ok || ready_)
             return;
-        ready_ = true;
         page->MarkLoaded();
+        if (rendererEnded_) {
+            AwaitNewRenderer();
+            return;
+        }
+        ready_ = true;
         emit DocumentComplete();
     });
+    connect(page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus, int) {
+                ready_ = false;
+                rendererEnded_ = true;
+                emit RendererTerminated();
+            });
 }
 
 Engine::~Engine() = default;
+
+// A page loaded into a renderer that replaced an ended one may report itself loaded before it
+// takes scripts: a call sent then is lost without an answer. The page counts as loaded once a
+// probe is answered; the probe is sent again until one is.
+void Engine::AwaitNewRenderer()
+{
+    auto* probe = new QTimer(this);
+    probe->setInterval(250);
+    auto answered = std::make_shared<bool>(false);
+    const auto send = [this, probe, answered] {
+        if (*answered || !rendererEnded_ || probe->property("tries").toInt() > 120) {
+            probe->deleteLater();
+            return;
+        }
+        probe->setProperty("tries", probe->property("tries").toInt() + 1);
+        QPointer<Engine> self(this);
+        view_->page()->runJavaScript(QStringLiteral("typeof window.__editorEngineCall"), QWebEngineScript::ApplicationWorld,
+                                     [self, answered](const QVariant& type) {
+                                         if (!self || *answered || type.toString() != QLatin1String("function"))
+                                             return;
+                                         *answered = true;
+                                         // Not from inside the answer: a call made there would
+                                         // wait for its own answer behind this one.
+                                         QTimer::singleShot(0, self, [self] {
+                                             self->ready_ = true;
+                                             self->rendererEnded_ = false;
+                                             emit self->DocumentComplete();
+                                         });
+                                     });
+    };
+    connect(probe, &QTimer::timeout, this, send);
+    send();
+    probe->start();
+}
 
 void Engine::Navigate()
 {
@@ -206,9 +283,13 @@ QVariant Engine::Call(const QString& name, const QVariantList& args, int timeout
         QTimer timer;
         timer.setSingleShot(true);
         connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
+        // A renderer that ends never answers: no need to wait for the time-out.
+        connect(view_->page(), &QWebEnginePage::renderProcessTerminated, &loop, &QEventLoop::quit);
         timer.start(timeoutMs);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
+    if (!answer->done && rendererEnded_)
+        throw common::Error(QStringLiteral("The editing engine stopped during %1").arg(name));
     if (!answer->done)
         throw common::Error(QStringLiteral("The editing engine did not answer %1").arg(name));
     const QVariantMap result = answer->value.toMap();
@@ -218,6 +299,12 @@ QVariant Engine::Call(const QString& name, const QVariantList& args, int timeout
                                 .arg(name, error.isEmpty() ? QStringLiteral("no answer") : error));
     }
     return result.value(QStringLiteral("value"));
+}
+
+void Engine::FocusPage()
+{
+    view_->setFocus(Qt::OtherFocusReason);
+    Post(QStringLiteral("focus"));
 }
 
 void Engine::AddScriptPart(const QString& script)

@@ -27,7 +27,8 @@ public:
     static constexpr int kDefaultTimeoutMs = 10000;
 
     // Sets up view (page that refuses navigation away from the editing page, scripts of the
-    // document disabled, engine script injected, "res" scheme handler on its profile). The view
+    // document disabled, engine script injected, "res" scheme handler on its profile, requests
+    // other than pictures, video, sound and the editing page itself refused). The view
     // stays owned by its parent widget.
     explicit Engine(QWebEngineView* view, QObject* parent = nullptr);
     ~Engine() override;
@@ -38,11 +39,19 @@ public:
     void Navigate();
     bool IsReady() const { return ready_; }
 
+    // The page's renderer ended (crashed or was killed) since the page last loaded: the page shows
+    // nothing until it is loaded again, and every call fails until then.
+    bool RendererEnded() const { return rendererEnded_; }
+
     // Calls the engine script's command `name` with args (each a QString, number, bool or
     // QVariantList/QVariantMap of those) and waits for its result in a local event loop that
     // excludes user input. Throws common::Error when the page is not ready, the command is unknown
     // or fails, or no answer comes within timeoutMs.
     QVariant Call(const QString& name, const QVariantList& args = {}, int timeoutMs = kDefaultTimeoutMs);
+
+    // Gives the page the keyboard focus, with the caret where it was: after a panel's command, so
+    // that typing goes on in the document.
+    void FocusPage();
 
     // Calls a command without waiting for its result.
     void Post(const QString& name, const QVariantList& args = {});
@@ -57,9 +66,15 @@ signals:
     // The editing page has finished loading (once per Navigate).
     void DocumentComplete();
 
+    // The page's renderer has ended; the page is not ready until Navigate loads it again.
+    void RendererTerminated();
+
 private:
+    void AwaitNewRenderer();
+
     QWebEngineView* view_;
     bool ready_ = false;
+    bool rendererEnded_ = false;
 };
 
 }  // namespace html

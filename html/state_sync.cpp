@@ -80,6 +80,13 @@ void StateSync::Tick()
     running_ = false;
 }
 
+void StateSync::ForgetKept()
+{
+    keptMarkup_.clear();
+    keptCaret_ = QVariant();
+    hasKeptMarkup_ = false;
+}
+
 void StateSync::Run()
 {
     const QVariantMap panels{{QStringLiteral("table"), Shown(controls_.tableProperties)},
@@ -87,6 +94,12 @@ void StateSync::Run()
                              {QStringLiteral("link"), Shown(controls_.hyperlink)},
                              {QStringLiteral("cell"), Shown(controls_.cellProperties)}};
     const QVariantMap tick = engine_.Call(QStringLiteral("stateTick"), {QVariant(panels)}).toMap();
+    const QVariant markup = tick.value(QStringLiteral("markup"));
+    if (!markup.isNull() && markup.isValid()) {
+        keptMarkup_ = markup.toString();
+        hasKeptMarkup_ = true;
+    }
+    keptCaret_ = tick.value(QStringLiteral("caret"));
     ShowFormatting(tick);
     if (Shown(controls_.tableProperties) && !SyncTable(tick.value(QStringLiteral("table")).toMap()))
         return;
@@ -122,8 +135,18 @@ void StateSync::ShowFormatting(const QVariantMap& tick)
     }
 
     // Setting a list's position does not apply it: the lists apply only what the user activates.
+    // A font list ("Times New Roman, DejaVu Serif") shows as the first of its faces the box has.
     const QVariant fontName = tick.value(QStringLiteral("fontName"));
-    const QString name = fontName.isNull() ? QString() : fontName.toString();
+    QString name = fontName.isNull() ? QString() : fontName.toString();
+    if (name.contains(u',')) {
+        const QStringList faces = name.split(u',', Qt::SkipEmptyParts);
+        name = faces.value(0).trimmed();
+        for (const QString& face : faces)
+            if (bar->FontName()->findText(face.trimmed(), Qt::MatchFixedString) >= 0) {
+                name = face.trimmed();
+                break;
+            }
+    }
     if (!name.isEmpty() && name.compare(state_.LastFontName, Qt::CaseInsensitive) != 0) {
         bar->FontName()->setCurrentIndex(bar->FontName()->findText(name, Qt::MatchFixedString));
         state_.LastFontName = name;

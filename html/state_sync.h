@@ -50,6 +50,15 @@ public:
     // engine call waits in an event loop where the timer still fires) does nothing.
     void Tick();
 
+    // The document as the last tick that saw a change read it, and the caret of the last tick:
+    // what the window rebuilds the document from when the engine's renderer ends. Empty (null
+    // caret) before the first tick.
+    const QString& KeptMarkup() const { return keptMarkup_; }
+    const QVariant& KeptCaret() const { return keptCaret_; }
+    bool HasKeptMarkup() const { return hasKeptMarkup_; }
+    // Forgets what was kept (a document loaded from its file starts afresh).
+    void ForgetKept();
+
     // The time a picture from the web may take to arrive when it first becomes current.
     void SetDownloadTimeout(int milliseconds) { downloadTimeoutMs_ = milliseconds; }
 
@@ -69,6 +78,9 @@ private:
     LockKeyReader lockKeys_;
     int downloadTimeoutMs_ = kDefaultDownloadTimeoutMs;
     bool running_ = false;
+    QString keptMarkup_;
+    QVariant keptCaret_;
+    bool hasKeptMarkup_ = false;
 };
 
 }  // namespace html

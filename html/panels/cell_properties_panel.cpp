@@ -2,6 +2,7 @@
 
 #include "common/error.h"
 #include "html/call_state.h"
+#include "html/engine.h"
 #include "html/document_files.h"
 #include "html/table_commands.h"
 
@@ -162,6 +163,7 @@ void CellPropertiesPanel::UpdateCellBtnClick()
     }
     try {
         UpdateCaretCell(*engine_, writes);
+        engine_->FocusPage();
     } catch (const common::Error&) {
         return;
     }

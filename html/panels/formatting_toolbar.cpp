@@ -240,6 +240,16 @@ QStringList FormattingToolbar::InstalledFontNames()
     return names;
 }
 
+QString FormattingToolbar::DefaultFontFace(const QStringList& installed, const QString& systemSerif)
+{
+    static const char* const kSerifFaces[] = {"Times New Roman", "Liberation Serif", "Tinos",        "DejaVu Serif",
+                                              "Nimbus Roman",    "FreeSerif",        "Noto Serif",   "Times"};
+    for (const char* face : kSerifFaces)
+        if (installed.contains(QString::fromLatin1(face), Qt::CaseInsensitive))
+            return QString::fromLatin1(face);
+    return systemSerif;
+}
+
 void FormattingToolbar::FillFontNames()
 {
     const QSignalBlocker blocker(fontName_);

@@ -62,6 +62,9 @@ public:
     void FillFontNames();
     // The installed font families as the page names them: without Qt's " [Foundry]", each once.
     static QStringList InstalledFontNames();
+    // The face the editing page's text shows in: "Times New Roman" when installed, else the first
+    // installed of the common serif faces, else the system's serif face (systemSerif).
+    static QString DefaultFontFace(const QStringList& installed, const QString& systemSerif);
 
     QComboBox* FontName() const { return fontName_; }
     QComboBox* FontSize() const { return fontSize_; }

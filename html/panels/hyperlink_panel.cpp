@@ -215,6 +215,7 @@ void HyperlinkPanel::InsertHyperlinkBtnClick()
         return;
     try {
         CreateHyperlink(*engine_, *href);
+        engine_->FocusPage();
     } catch (const std::exception&) {
         // The command ends silently.
     }
@@ -228,6 +229,7 @@ void HyperlinkPanel::NewAnchorNameAcceptText()
         FocusEditor(*engine_);
         InsertNamedAnchor(*engine_, newAnchor_->text());
         newAnchor_->clear();
+        engine_->FocusPage();
     } catch (const std::exception&) {
         // The command ends silently; the name stays in the entry.
     }

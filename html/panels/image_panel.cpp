@@ -139,6 +139,7 @@ void ImagePanel::InsertImageBtnClick()
         settings.hspace = PixelTextToInt(hspace_->text());
         settings.vspace = PixelTextToInt(vspace_->text());
         InsertImage(*engine_, settings);
+        engine_->FocusPage();
     } catch (const std::exception&) {
         // The command ends silently; what the engine did so far stays.
     }

@@ -3,6 +3,7 @@
 #include "common/error.h"
 #include "common/message_box.h"
 #include "html/call_state.h"
+#include "html/engine.h"
 #include "html/document_files.h"
 #include "html/table_commands.h"
 
@@ -103,6 +104,7 @@ void InsertTablePanel::InsertTableOfWidth(int widthCode)
     const QString markup = NewTableMarkup(rows, cols, widthCode, showBorder_->isChecked());
     try {
         InsertNewTable(*engine_, markup, state_->ShowBorders);
+        engine_->FocusPage();
     } catch (const common::Error&) {
         // An engine failure ends the command without a word.
     }

@@ -234,6 +234,59 @@ const QHash<QString, Painter>& Glyphs()
              Table(p, QRect(1, 2, 14, 12), 3, 3);
              p.fillRect(QRect(6, 6, 4, 4), kBlue);
          }},
+        // The Standard toolbar.
+        {QStringLiteral("SaveBtn"),
+         [](QPainter& p) {
+             p.fillRect(QRect(1, 1, 14, 14), kBlue);
+             p.fillRect(QRect(4, 2, 8, 5), kPaper);
+             p.fillRect(QRect(4, 10, 8, 5), kGrid);
+         }},
+        {QStringLiteral("CutBtn"),
+         [](QPainter& p) {
+             p.setPen(kInk);
+             p.drawLine(4, 1, 10, 10);
+             p.drawLine(11, 1, 5, 10);
+             p.drawEllipse(QRect(2, 10, 4, 4));
+             p.drawEllipse(QRect(9, 10, 4, 4));
+         }},
+        {QStringLiteral("CopyBtn"),
+         [](QPainter& p) {
+             p.setPen(kInk);
+             p.fillRect(QRect(1, 1, 9, 10), kPaper);
+             p.drawRect(1, 1, 9, 10);
+             p.fillRect(QRect(5, 5, 9, 10), kPaper);
+             p.drawRect(5, 5, 9, 10);
+         }},
+        {QStringLiteral("PasteBtn"),
+         [](QPainter& p) {
+             p.fillRect(QRect(2, 2, 11, 13), QColor(176, 124, 66));
+             p.fillRect(QRect(5, 1, 5, 3), kInk);
+             p.fillRect(QRect(7, 6, 8, 9), kPaper);
+             p.setPen(kInk);
+             p.drawRect(7, 6, 8, 9);
+         }},
+        {QStringLiteral("UndoBtn"), [](QPainter& p) { Arrow(p, QPoint(13, 9), QPoint(3, 9)); }},
+        {QStringLiteral("RedoBtn"), [](QPainter& p) { Arrow(p, QPoint(3, 9), QPoint(13, 9)); }},
+        {QStringLiteral("InsertTableBtn"),
+         [](QPainter& p) {
+             Table(p, QRect(1, 4, 11, 10), 3, 3);
+             Plus(p, QPoint(13, 3));
+         }},
+        {QStringLiteral("TableButton"), [](QPainter& p) { Table(p, QRect(1, 2, 14, 12), 3, 3, kInk); }},
+        {QStringLiteral("ImageBtn"),
+         [](QPainter& p) {
+             p.fillRect(QRect(1, 2, 14, 12), kPaper);
+             p.setPen(kInk);
+             p.drawRect(1, 2, 13, 11);
+             p.fillRect(QRect(3, 9, 10, 3), kGreen);
+             p.fillRect(QRect(9, 4, 3, 3), kRed);
+         }},
+        {QStringLiteral("HyperlinkBtn"),
+         [](QPainter& p) {
+             p.setPen(QPen(kBlue, 2));
+             p.drawEllipse(QRect(1, 5, 7, 5));
+             p.drawEllipse(QRect(8, 5, 7, 5));
+         }},
         {QStringLiteral("SelectImageFile"), Folder},
         {QStringLiteral("SelectHTMLFile"), Folder},
     };

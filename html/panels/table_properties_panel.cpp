@@ -2,6 +2,7 @@
 
 #include "common/error.h"
 #include "html/call_state.h"
+#include "html/engine.h"
 #include "html/table_commands.h"
 
 #include <QAction>
@@ -127,6 +128,7 @@ void TablePropertiesPanel::UpdateTableBtnClick()
     }
     try {
         UpdateSelectedTable(*engine_, writes, state_->ShowBorders);
+        engine_->FocusPage();
     } catch (const common::Error&) {
         return;
     }

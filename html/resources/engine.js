@@ -234,6 +234,22 @@
             setControls([control]);
     }
 
+    // Enter makes paragraphs; a line typed straight into the editing div first becomes one, so that
+    // the line before the break is a paragraph as well as the line after it.
+    const BLOCK_TAGS = new Set(['P', 'DIV', 'H1', 'H2', 'H3', 'H4', 'H5', 'H6', 'LI', 'TD', 'TH', 'PRE',
+        'BLOCKQUOTE', 'ADDRESS', 'DD', 'DT', 'TABLE', 'UL', 'OL']);
+
+    function wrapLooseLine() {
+        const selection = window.getSelection();
+        if (!selection.rangeCount || !inEditor(selection.anchorNode))
+            return;
+        for (let node = selection.anchorNode; node && !isEditorDiv(node); node = node.parentNode) {
+            if (node.nodeType === Node.ELEMENT_NODE && BLOCK_TAGS.has(node.tagName))
+                return;
+        }
+        document.execCommand('formatBlock', false, 'p');
+    }
+
     // ---- Overwrite ----------------------------------------------------------------------------
     let overwrite = false;
 
@@ -253,6 +269,8 @@
         }
         if (['Shift', 'Control', 'Alt', 'Meta', 'CapsLock', 'NumLock'].includes(event.key))
             return;
+        if (event.key === 'Enter' && !event.shiftKey && !event.ctrlKey && !event.altKey && !controls.length)
+            wrapLooseLine();
         clearControls();
         // Typing over: the next character of the line is taken into the selection, so the typed one
         // replaces it. The end of a line or paragraph is never typed over.
@@ -310,6 +328,13 @@
             }
             base.setAttribute('href', url);
             return document.baseURI;
+        },
+        // The editing div's font: the page's own face first, then one the system has, so that text
+        // shows in a face the window's font list can name.
+        setDefaultFont: function (fallback) {
+            const face = String(fallback).replace(/["\\]/g, '');
+            editorDiv().style.fontFamily = face ? '"Times New Roman", "' + face + '"' : '"Times New Roman"';
+            return editorDiv().style.fontFamily;
         },
         focus: function () {
             editorDiv().focus();
@@ -487,6 +512,10 @@
         style.textContent =
             // The editing div keeps its own grey border when focused, without the browser's ring.
             '#editor:focus { outline: none; }\n' +
+            // The editing area fills the view exactly, border and padding included; it scrolls
+            // with its own bars, the page never does.
+            'html, body { height: 100%; overflow: hidden; }\n' +
+            '#editor { box-sizing: border-box; }\n' +
             '[' + GUIDE_ATTRIBUTE + '="table"] { border-left: 2px solid  #C0C0C0 !important; ' +
             'border-top: 2px solid  #C0C0C0 !important; border-right: 1px solid  #C0C0C0 !important; ' +
             'border-bottom: 1px solid  #C0C0C0 !important; }\n' +
@@ -497,6 +526,8 @@
         commands.setBaseUrl('file:///');
         // Formatting commands write tags (<b>, <font color>) rather than style attributes.
         document.execCommand('styleWithCSS', false, false);
+        // Enter starts a new paragraph, as the mark-up of these fragments is written.
+        document.execCommand('defaultParagraphSeparator', false, 'p');
         editor.addEventListener('mousedown', onMouseDown, true);
         editor.addEventListener('keydown', onKeyDown, true);
         editor.addEventListener('scroll', drawFrames, true);
@@ -527,6 +558,9 @@
         clearControls: clearControls,
         drawFrames: drawFrames,
         frameLayer: frameLayer,
+        guideAttribute: GUIDE_ATTRIBUTE,
+        // The guide-border flag last asked for (null before the first request).
+        guidesShown: null,
         guideOf: function (element) {
             return element.getAttribute(GUIDE_ATTRIBUTE) || '';
         },

@@ -14,6 +14,7 @@
     engine.register({
         refreshTableBorders: function (show) {
             shown = !!show;
+            engine.guidesShown = shown;
             return refresh(show);
         },
     });

@@ -75,14 +75,19 @@
     engine.register({
         // panels: which panels are shown ({table, image, link, cell}); the elements of hidden
         // panels are not looked up. The command states come as {name: true or false}, colours as
-        // 0x00BBGGRR or null, the font size as 1 to 7 or null, the font name without quotes.
+        // 0x00BBGGRR or null, the font size as 1 to 7 or null, the font name without quotes. markup is
+        // the document's mark-up when it changed since the last tick (else null), caret the
+        // selection as a path the history's setCaretPath takes.
         stateTick: function (panels) {
             const key = JSON.stringify(panels || {});
             if (kept === null || key !== keptFor) {
                 kept = freshState(panels);
                 keptFor = key;
             }
-            return kept;
+            // The mark-up only when the document changed since the last tick; the caret always.
+            const commands = engine.commands;
+            const markup = commands.markupIfChanged ? commands.markupIfChanged() : null;
+            return Object.assign({}, kept, { markup: markup, caret: commands.caretPath ? commands.caretPath() : null });
         },
     });
 })();

@@ -94,6 +94,43 @@
         return engine.commands.refreshTableBorders(show);
     }
 
+    // A table cannot stand inside a paragraph: the saved file would come back with the paragraph
+    // closed before it. With the caret in a paragraph the table goes after it (caret at its end),
+    // before it (at its start), or between the two halves of the paragraph split at the caret.
+    function placeOutsideParagraph() {
+        const range = engine.selectedRange();
+        if (!range || engine.selectionType() === 'Control')
+            return;
+        const paragraph = parentElement('p');
+        if (!paragraph)
+            return;
+        range.deleteContents();
+        const after = document.createRange();
+        after.setStart(range.endContainer, range.endOffset);
+        after.setEndAfter(paragraph.lastChild || paragraph);
+        const before = document.createRange();
+        before.setStartBefore(paragraph.firstChild || paragraph);
+        before.setEnd(range.startContainer, range.startOffset);
+        const empty = (part) => part.toString().trim() === '' && !part.cloneContents().querySelector('img, table');
+        const at = document.createRange();
+        if (empty(after)) {
+            at.setStartAfter(paragraph);
+        } else if (empty(before)) {
+            at.setStartBefore(paragraph);
+        } else {
+            const tail = paragraph.cloneNode(false);
+            // One element keeps the name: the first half.
+            tail.removeAttribute('id');
+            tail.appendChild(after.extractContents());
+            paragraph.after(tail);
+            at.setStartAfter(paragraph);
+        }
+        at.collapse(true);
+        const selection = window.getSelection();
+        selection.removeAllRanges();
+        selection.addRange(at);
+    }
+
     function finish() {
         engine.drawFrames();
         return true;
@@ -107,6 +144,7 @@
             if (!editor)
                 return false;
             editor.focus();
+            placeOutsideParagraph();
             engine.commands.pasteHTML(markup);
             refreshBorders(show);
             return true;
@@ -298,6 +336,43 @@
             return finish();
         },
     });
+
+    // Tab and Shift+Tab in a table move to the next and previous cell, with its content selected;
+    // Tab in the last cell adds a row like the last one. The key never leaves the page there, where
+    // it would move the focus to the window's next control.
+    function onTableKey(event) {
+        if (event.key !== 'Tab' || event.ctrlKey || event.altKey || event.metaKey)
+            return;
+        const cell = parentElement('td') || parentElement('th');
+        if (!cell)
+            return;
+        const table = cell.closest('table');
+        const cells = [];
+        for (const row of table.rows)
+            cells.push(...row.cells);
+        const index = cells.indexOf(cell);
+        if (index < 0)
+            return;
+        event.preventDefault();
+        let target = event.shiftKey ? cells[index - 1] : cells[index + 1];
+        if (!target && !event.shiftKey) {
+            const row = cell.parentElement;
+            const copy = row.cloneNode(true);
+            for (const newCell of copy.cells)
+                newCell.innerHTML = '&nbsp;';
+            row.after(copy);
+            target = copy.cells[0];
+        }
+        if (!target)
+            return;
+        const range = document.createRange();
+        range.selectNodeContents(target);
+        const selection = window.getSelection();
+        selection.removeAllRanges();
+        selection.addRange(range);
+        engine.drawFrames();
+    }
+    engine.editorDiv().addEventListener('keydown', onTableKey, true);
 
     function writeAttribute(element, name, value) {
         const text = value === null || value === undefined ? '' : String(value);

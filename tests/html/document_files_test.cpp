@@ -215,3 +215,42 @@ TEST(PixelTextToInt, ReadsTheNumberOfAPixelText)
 }
 
 }  // namespace
+
+TEST(DecodeFragment, ValidUtf8IsUtf8AndAnythingElseWindows1252WithNulDropped)
+{
+    const struct {
+        QByteArray bytes;
+        html::FragmentEncoding encoding;
+        const char16_t* text;
+    } cases[] = {
+        {QByteArray("caf\xc3\xa9"), html::FragmentEncoding::Utf8, u"caf\u00e9\r\n"},
+        {QByteArray("plain\nlines\r"), html::FragmentEncoding::Utf8, u"plain\r\nlines\r\n"},
+        {QByteArray("\xe9\xef\x80"), html::FragmentEncoding::Windows1252, u"\u00e9\u00ef\u20ac\r\n"},
+        // A UTF-8 sequence cut short makes the whole file Windows-1252.
+        {QByteArray("caf\xc3\xa9 \xc3"), html::FragmentEncoding::Windows1252, u"caf\u00c3\u00a9 \u00c3\r\n"},
+        {QByteArray("\x81\x8d\x8f\x90\x9d"), html::FragmentEncoding::Windows1252, u"\u0081\u008d\u008f\u0090\u009d\r\n"},
+        {QByteArray("a\0b\r\nc", 6), html::FragmentEncoding::Utf8, u"ab\r\nc\r\n"},
+        {QByteArray(), html::FragmentEncoding::Utf8, u""},
+    };
+    for (const auto& c : cases) {
+        const html::FragmentText decoded = html::DecodeFragment(c.bytes);
+        EXPECT_EQ(decoded.encoding, c.encoding) << c.bytes.toHex().constData();
+        EXPECT_EQ(decoded.text, QString::fromUtf16(c.text)) << c.bytes.toHex().constData();
+    }
+}
+
+TEST(EncodeFragmentText, EveryWindows1252ByteComesBackAndOtherCharactersBecomeReferences)
+{
+    QByteArray all;
+    for (int byte = 1; byte < 256; ++byte)
+        if (byte != '\r' && byte != '\n')
+            all += char(byte);
+    all += "\r\n";
+    const html::FragmentText decoded = html::DecodeFragment(all);
+    ASSERT_EQ(decoded.encoding, html::FragmentEncoding::Windows1252);
+    EXPECT_EQ(html::EncodeFragmentText(decoded.text, decoded.encoding), all);
+
+    EXPECT_EQ(html::EncodeFragmentText(QString::fromUtf16(u"\u20ac \u0416 \U0001F600"), html::FragmentEncoding::Windows1252),
+              QByteArray("\x80 &#1046; &#128512;"));
+    EXPECT_EQ(html::EncodeFragmentText(QString::fromUtf16(u"\u0416"), html::FragmentEncoding::Utf8), QByteArray("\xd0\x96"));
+}

@@ -12,6 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QBuffer>
+#include <QProgressDialog>
+#include <QTimer>
+#include <QImage>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -81,6 +87,18 @@ private:
     int answered_ = 0;
 };
 
+// A small real picture: files are gathered as pictures by their content.
+QByteArray PngBytes()
+{
+    QImage image(2, 2, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 class DocumentIoTest : public html_test::WorkFolderFixture {
 protected:
     void SetUp() override
@@ -130,7 +148,8 @@ TEST_F(DocumentIoTest, ATableKeepsItsAttributesAndNoGuideMarker)
 
 TEST_F(DocumentIoTest, PicturesAndPagesElsewhereAreCopiedIntoTheWorkFolderOnce)
 {
-    WriteAll(other_ + "pic.png", "picture bytes");
+    const QByteArray picture = PngBytes();
+    WriteAll(other_ + "pic.png", picture);
     WriteAll(other_ + "page.html", "<p>linked</p>");
     WriteAll(work_ + "pic.png", "another picture already here");
     WriteAll(work_ + "here.png", "in the work folder");
@@ -143,10 +162,10 @@ TEST_F(DocumentIoTest, PicturesAndPagesElsewhereAreCopiedIntoTheWorkFolderOnce)
                                 + "here.png\"> <a href=\"#top\">top</a> <a href=\"mailto:a@example.com\">mail</a> "
                                   "<a href=\"http://example.com/x.html\">web</a> <a name=\"top\">anchor</a></p>\r\n";
     EXPECT_EQ(LoadAndSave(fragment), expected);
-    EXPECT_EQ(ReadAll(work_ + "pic[1].png"), "picture bytes");
+    EXPECT_EQ(ReadAll(work_ + "pic[1].png"), picture);
     EXPECT_EQ(ReadAll(work_ + "page.html"), "<p>linked</p>");
     EXPECT_EQ(ReadAll(work_ + "pic.png"), "another picture already here");
-    EXPECT_EQ(ReadAll(other_ + "pic.png"), "picture bytes");
+    EXPECT_EQ(ReadAll(other_ + "pic.png"), picture);
 
     // A second save finds everything in the work folder already.
     ASSERT_NO_THROW(html::SaveDocument(*engine_, state_));
@@ -172,7 +191,7 @@ TEST_F(DocumentIoTest, ADamagedEscapeEndsOnlyItsPassAndTheSaveGoesOn)
 {
     WriteAll(other_ + "a.html", "a");
     WriteAll(other_ + "c.html", "c");
-    WriteAll(other_ + "p.png", "p");
+    WriteAll(other_ + "p.png", PngBytes());
     ASSERT_TRUE(html::LoadDocument(*engine_, state_));
     Fill("<a href=\"" + other_ + "a.html\">a</a><a href=\"" + other_ + "b%zz.html\">b</a><a href=\"" + other_
          + "c.html\">c</a><img src=\"" + other_ + "p.png\">");
@@ -207,8 +226,8 @@ TEST_F(DocumentIoTest, AServerThatNeverAnswersIsAbandonedAfterTheTimeOut)
     Fill("<img src=\"" + server.Url("/slow.gif") + "\">");
     ASSERT_NO_THROW(html::SaveDocument(*engine_, state_, 300));
     EXPECT_FALSE(QFileInfo::exists(work_ + "slow.gif"));
-    // As with any failed download the picture names the file it would have been.
-    EXPECT_EQ(ReadAll(state_.DocumentPath), "<img src=\"" + work_.toUtf8() + "slow.gif\">\r\n");
+    // A picture that did not arrive keeps its address, and no empty file is left behind.
+    EXPECT_EQ(ReadAll(state_.DocumentPath), "<img src=\"" + server.Url("/slow.gif").toUtf8() + "\">\r\n");
 }
 
 TEST_F(DocumentIoTest, AFailedDownloadWritesNothing)
@@ -330,3 +349,102 @@ TEST(CopyFileOverwriting, CopiesRegularFilesAndLeavesAFileCopiedOntoItself)
 }
 
 }  // namespace
+
+TEST_F(DocumentIoTest, Windows1252AndUtf8FragmentsComeBackByteForByte)
+{
+    const QByteArray fragments[] = {
+        QByteArray("<p>caf\xe9 \xef \x80 \x93quoted\x94 end</p>\r\n<p>two</p>\r\n"),
+        QByteArray("<p>caf\xc3\xa9 \xe2\x82\xac \xd0\x96 \xf0\x9f\x98\x80</p>\r\n"),
+    };
+    for (const QByteArray& fragment : fragments)
+        EXPECT_EQ(LoadAndSave(fragment), fragment) << fragment.toHex().constData();
+}
+
+TEST_F(DocumentIoTest, ACharacterTypedIntoAWindows1252FragmentIsWrittenAsAReference)
+{
+    WriteAll(state_.DocumentPath, QByteArray("<p id=\"p\">\xe9</p>\r\n"));
+    ASSERT_TRUE(html::LoadDocument(*engine_, state_));
+    Call("setCaret", {Uid("#p"), 1});
+    Call("pasteHTML", {QString::fromUtf16(u"\u0416")});
+    ASSERT_NO_THROW(html::SaveDocument(*engine_, state_));
+    EXPECT_EQ(ReadAll(state_.DocumentPath), QByteArray("<p id=\"p\">\xe9&#1046;</p>\r\n"));
+    // Read again, the reference is the character.
+    ASSERT_TRUE(html::LoadDocument(*engine_, state_));
+    EXPECT_TRUE(Markup().contains(QString::fromUtf16(u"\u0416")));
+}
+
+TEST_F(DocumentIoTest, ANulByteIsDroppedAndWhatFollowsKept)
+{
+    EXPECT_EQ(LoadAndSave(QByteArray("<p>before\0after</p>\r\n<p>next</p>\r\n", 34)),
+              QByteArray("<p>beforeafter</p>\r\n<p>next</p>\r\n"));
+}
+
+TEST_F(DocumentIoTest, OnlyFilesOfTheKindTheirElementNeedsAreGatheredAndTheRestReported)
+{
+    const QString hidden = root_.path() + "/home/.ssh/";
+    ASSERT_TRUE(QDir().mkpath(hidden));
+    WriteAll(hidden + "id_rsa.png", PngBytes());
+    WriteAll(hidden + "notes.txt", "secret");
+    WriteAll(other_ + "fake.png", "this is no picture");
+    WriteAll(other_ + "real.png", PngBytes());
+    WriteAll(other_ + "hostname", "machine");
+    WriteAll(other_ + "report.pdf", "%PDF-1.4");
+    const struct {
+        QString markup;
+        QString keptAddress;  // empty: gathered
+        const char* reason;
+    } cases[] = {
+        {"<img src=\"" + hidden + "id_rsa.png\">", hidden + "id_rsa.png", "hidden folder"},
+        {"<a href=\"" + hidden + "notes.txt\">n</a>", hidden + "notes.txt", "hidden folder"},
+        {"<img src=\"" + other_ + "fake.png\">", other_ + "fake.png", "not a picture"},
+        {"<a href=\"" + other_ + "hostname\">h</a>", other_ + "hostname", "not a kind of file"},
+        {"<img src=\"" + other_ + "missing.png\">", other_ + "missing.png", "no such file"},
+        {"<img src=\"" + other_ + "real.png\">", "", ""},
+        {"<a href=\"" + other_ + "report.pdf\">r</a>", "", ""},
+    };
+    ASSERT_TRUE(html::LoadDocument(*engine_, state_));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.markup.toStdString());
+        Fill(c.markup);
+        QStringList refused;
+        ASSERT_NO_THROW(refused = html::SaveDocument(*engine_, state_));
+        const QString saved = QString::fromUtf8(ReadAll(state_.DocumentPath));
+        if (c.keptAddress.isEmpty()) {
+            EXPECT_TRUE(refused.isEmpty()) << refused.join("|").toStdString();
+            EXPECT_TRUE(saved.contains(work_)) << saved.toStdString();
+        } else {
+            EXPECT_TRUE(saved.contains("\"" + c.keptAddress + "\"")) << saved.toStdString();
+            ASSERT_EQ(refused.size(), 1);
+            EXPECT_TRUE(refused[0].startsWith(c.keptAddress)) << refused[0].toStdString();
+            EXPECT_TRUE(refused[0].contains(c.reason)) << refused[0].toStdString();
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(work_ + "id_rsa.png"));
+    EXPECT_FALSE(QFileInfo::exists(work_ + "notes.txt"));
+    EXPECT_FALSE(QFileInfo::exists(work_ + "fake.png"));
+    EXPECT_FALSE(QFileInfo::exists(work_ + "hostname"));
+}
+
+TEST_F(DocumentIoTest, DownloadsRunTogetherAndACancelledOneKeepsItsAddress)
+{
+    TinyHttpServer quick("GIF89a quick");
+    TinyHttpServer hanging("", 200, true);
+    Fill("<img src=\"" + hanging.Url("/a.gif") + "\"><img src=\"" + hanging.Url("/b.gif") + "\"><img src=\"" +
+         quick.Url("/c.gif") + "\">");
+    // Both hanging downloads are under way at once; then the user cancels.
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, [&] {
+        auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        if (progress && hanging.paths().size() == 2 && quick.answered() == 1)
+            progress->cancel();
+    });
+    cancel.start(20);
+    QStringList refused;
+    ASSERT_NO_THROW(refused = html::SaveDocument(*engine_, state_, 60000));
+    EXPECT_EQ(ReadAll(state_.DocumentPath), "<img src=\"" + hanging.Url("/a.gif").toUtf8() + "\"><img src=\"" +
+                                                hanging.Url("/b.gif").toUtf8() + "\"><img src=\"" + work_.toUtf8() +
+                                                "c.gif\">\r\n");
+    EXPECT_EQ(refused.size(), 2);
+    EXPECT_FALSE(QFileInfo::exists(work_ + "a.gif"));
+    EXPECT_EQ(ReadAll(work_ + "c.gif"), "GIF89a quick");
+}

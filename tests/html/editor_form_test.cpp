@@ -194,7 +194,8 @@ TEST_F(EditorFormTest, MenusAndStandardToolbarHoldTheirItemsInOrder)
               QStringList({"TBXItem10|&Save and Exit|Save and Exit|", "-", "TBXItem38|&Exit|Exit|"}));
     EXPECT_EQ(Items(menuActions[1]->menu()->actions()),
               QStringList({"MenuUndo|&Undo|Undo|Ctrl+Z", "MenuRedo|&Redo|Redo|", "-", "MenuCut|Cu&t|Cut|Ctrl+X",
-                           "MenuCopy|&Copy|Copy|Ctrl+C", "MenuPaste|&Paste|Paste|Ctrl+V", "-",
+                           "MenuCopy|&Copy|Copy|Ctrl+C", "MenuPaste|&Paste|Paste|Ctrl+V",
+                           "MenuPastePlainText|Paste as Plain &Text|Paste as Plain Text|Ctrl+Shift+V", "-",
                            "TBXItem20|&Select All|Select All|Ctrl+A"}));
     EXPECT_EQ(Items(menuActions[2]->menu()->actions()),
               QStringList({"StandardButton|&Standard|Standard|", "FormattingButton|&Formatting|Formatting|",

@@ -73,6 +73,18 @@
         documentElementCount: function (selector) {
             return document.querySelectorAll(String(selector)).length;
         },
+        // The editing div's box against the view, and whether it shows scroll bars.
+        editorMetrics: function () {
+            const editor = engine.editorDiv();
+            const box = editor.getBoundingClientRect();
+            return {
+                left: box.left, top: box.top, width: box.width, height: box.height,
+                viewWidth: window.innerWidth, viewHeight: window.innerHeight,
+                scrolls: editor.scrollHeight > editor.clientHeight,
+                barWidth: editor.offsetWidth - editor.clientWidth - 2,
+                pageScrolls: document.documentElement.scrollHeight > window.innerHeight,
+            };
+        },
         pictureLoaded: function (id) {
             const image = engine.elementById(id);
             return image.complete && image.naturalWidth > 0;

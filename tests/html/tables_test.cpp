@@ -181,7 +181,8 @@ TEST_F(TablesTest, InsertTablePanelInsertsItsSizeAndBorderWithEachWidth)
             panel_.findChild<QAction*>(how)->trigger();
         }
         const QString table = WithBody(html::NewTableMarkup(2, 2, c.expectedWidth, c.border));
-        EXPECT_EQ(Markup(), "<p id=\"p\">x" + table + "y</p>");
+        // A table never stands inside a paragraph: the paragraph is split around it.
+        EXPECT_EQ(Markup(), "<p id=\"p\">x</p>" + table + "<p>y</p>");
     }
     // The example string itself, as the engine keeps it.
     EXPECT_EQ(WithBody(html::NewTableMarkup(2, 2, -100, true)), WithBody(kTwoByTwo));

@@ -1,0 +1,278 @@
+// The one undo history of the document. The browser keeps its own history only of what the user
+// typed and of its own editing commands; the structure commands of this engine change the DOM
+// directly, which the browser's history does not see, so that undoing after one of them could
+// replay a stale step and leave the document empty. Every change therefore becomes a step here,
+// whoever made it:
+// - each engine command that changes the document is one step;
+// - the user's typing is grouped into runs (typing text, deleting, a line break each end the run
+//   of another kind; a click, a caret key or any command ends every run);
+// - a paste, a drop, a cut and the browser's formatting commands are one step each.
+// A step holds the mark-up and the caret as they were before it, so undo and redo restore exactly
+// what the user saw. The browser's own undo is never used.
+(function () {
+    'use strict';
+
+    const engine = window.__editorEngine;
+    const editor = engine && engine.editorDiv();
+    if (!editor)
+        return;
+
+    const STEP_LIMIT = 300;
+    // Commands that only look or move the selection: they neither make nor end a step, so that
+    // the state tick does not cut a run of typing into tenths of a second.
+    const PASSIVE = new Set([
+        'stateTick', 'getInnerHtml', 'queryCommandState', 'queryCommandValue', 'selectionType', 'overwrite',
+        'focus', 'caretPath', 'setCaretPath', 'canUndo', 'canRedo', 'markupIfChanged',
+    ]);
+    // Typing that may continue a run: the same kind extends the step.
+    const RUN_KINDS = { insertText: 'text', insertCompositionText: 'text', deleteContentBackward: 'delete',
+        deleteContentForward: 'delete', deleteWordBackward: 'delete', deleteWordForward: 'delete' };
+
+    let undoStack = [];
+    let redoStack = [];
+    let baseline = null;     // the document as the last step left it: {html, caret}
+    let open = false;        // a change has begun since the baseline
+    let runKind = '';
+    let changedSinceRead = true;
+
+    function realChange(records) {
+        for (const record of records) {
+            if (record.type !== 'attributes' || record.attributeName !== engine.guideAttribute)
+                return true;
+        }
+        return false;
+    }
+
+    function note(records) {
+        if (!realChange(records))
+            return;
+        changedSinceRead = true;
+        if (!open) {
+            open = true;
+            undoStack.push(baseline);
+            if (undoStack.length > STEP_LIMIT)
+                undoStack.shift();
+            redoStack = [];
+        }
+    }
+
+    const observer = new MutationObserver(note);
+    observer.observe(editor, { subtree: true, childList: true, attributes: true, characterData: true });
+
+    // ---- the caret as a path of child positions below the editing div ---------------------------
+    function pathOf(node) {
+        const path = [];
+        for (let at = node; at && at !== editor; at = at.parentNode) {
+            if (!at.parentNode)
+                return null;
+            path.unshift(Array.prototype.indexOf.call(at.parentNode.childNodes, at));
+        }
+        return path;
+    }
+
+    function nodeAt(path) {
+        let node = editor;
+        for (const index of path || []) {
+            if (!node.childNodes || index < 0 || index >= node.childNodes.length)
+                return null;
+            node = node.childNodes[index];
+        }
+        return node;
+    }
+
+    function caretPath() {
+        const selection = window.getSelection();
+        if (!selection.rangeCount)
+            return null;
+        const range = selection.getRangeAt(0);
+        if (!editor.contains(range.startContainer) || !editor.contains(range.endContainer))
+            return null;
+        return { start: pathOf(range.startContainer), startOffset: range.startOffset,
+            end: pathOf(range.endContainer), endOffset: range.endOffset };
+    }
+
+    function boundedOffset(node, offset) {
+        const length = node.nodeType === Node.TEXT_NODE ? node.length : node.childNodes.length;
+        return Math.min(Math.max(0, offset || 0), length);
+    }
+
+    // Puts the caret back where the path says, as far as the document still has it; at the end of
+    // the document otherwise.
+    function setCaretPath(caret) {
+        const range = document.createRange();
+        const start = caret && caret.start ? nodeAt(caret.start) : null;
+        if (start) {
+            range.setStart(start, boundedOffset(start, caret.startOffset));
+            const end = caret.end ? nodeAt(caret.end) : null;
+            if (end)
+                range.setEnd(end, boundedOffset(end, caret.endOffset));
+            else
+                range.collapse(true);
+        } else {
+            range.selectNodeContents(editor);
+            range.collapse(false);
+        }
+        const selection = window.getSelection();
+        selection.removeAllRanges();
+        selection.addRange(range);
+        return !!start;
+    }
+
+    // ---- steps ---------------------------------------------------------------------------------
+    function snapshot() {
+        const html = engine.strippedMarkup(editor, false);
+        // Taking the guides off for the read is no change of the document.
+        observer.takeRecords();
+        return { html: html, caret: caretPath() };
+    }
+
+    // Ends the step under way: the document as it is now becomes the baseline, and a step that
+    // changed nothing is dropped.
+    function closeStep() {
+        note(observer.takeRecords());
+        if (!open)
+            return;
+        open = false;
+        const now = snapshot();
+        if (undoStack.length && undoStack[undoStack.length - 1].html === now.html)
+            undoStack.pop();
+        baseline = now;
+    }
+
+    function restore(state) {
+        engine.clearControls();
+        editor.replaceChildren(engine.liveFragment(state.html));
+        if (engine.guidesShown !== null && engine.guidesShown !== undefined)
+            engine.commands.refreshTableBorders(engine.guidesShown);
+        setCaretPath(state.caret);
+        observer.takeRecords();
+        baseline = state;
+        changedSinceRead = true;
+        engine.drawFrames();
+    }
+
+    function reset() {
+        undoStack = [];
+        redoStack = [];
+        open = false;
+        runKind = '';
+        observer.takeRecords();
+        baseline = snapshot();
+        changedSinceRead = true;
+    }
+
+    baseline = snapshot();
+
+    // ---- the user's own editing ------------------------------------------------------------------
+    // While nothing is under way the baseline follows the caret, so an undone step puts the caret
+    // back where the change began.
+    document.addEventListener('selectionchange', function () {
+        if (!open && baseline)
+            baseline.caret = caretPath();
+    });
+    editor.addEventListener('mousedown', function () {
+        closeStep();
+        runKind = '';
+    }, true);
+    editor.addEventListener('beforeinput', function (event) {
+        if (event.inputType === 'historyUndo' || event.inputType === 'historyRedo') {
+            event.preventDefault();
+            if (event.inputType === 'historyUndo')
+                commands.undo();
+            else
+                commands.redo();
+            return;
+        }
+        const kind = RUN_KINDS[event.inputType] || '';
+        if (!kind || kind !== runKind)
+            closeStep();
+        runKind = kind;
+    }, true);
+    editor.addEventListener('input', function (event) {
+        if (!RUN_KINDS[event.inputType])
+            closeStep();
+    }, true);
+    editor.addEventListener('keydown', function (event) {
+        // Caret keys and shortcuts end a run; typing keys are sorted out by beforeinput.
+        if (event.key.length !== 1 && !['Backspace', 'Delete', 'Process', 'Dead'].includes(event.key)) {
+            closeStep();
+            runKind = '';
+        }
+    }, true);
+
+    const commands = {
+        undo: function () {
+            closeStep();
+            if (!undoStack.length)
+                return false;
+            redoStack.push(baseline);
+            restore(undoStack.pop());
+            return true;
+        },
+        redo: function () {
+            closeStep();
+            if (!redoStack.length)
+                return false;
+            undoStack.push(baseline);
+            restore(redoStack.pop());
+            return true;
+        },
+        canUndo: function () {
+            return undoStack.length > 0 || open;
+        },
+        canRedo: function () {
+            return redoStack.length > 0 && !open;
+        },
+        // A whole new document, such as the source view's edited mark-up: one step.
+        replaceDocument: function (html) {
+            engine.clearControls();
+            editor.replaceChildren(engine.liveFragment(html));
+            if (engine.guidesShown !== null && engine.guidesShown !== undefined)
+                engine.commands.refreshTableBorders(engine.guidesShown);
+            setCaretPath(null);
+            engine.drawFrames();
+            return true;
+        },
+        caretPath: caretPath,
+        setCaretPath: setCaretPath,
+        // The document's mark-up when it has changed since the last time this answered it, else
+        // null: what the window keeps to rebuild the document should the engine's renderer end.
+        markupIfChanged: function () {
+            note(observer.takeRecords());
+            if (!changedSinceRead)
+                return null;
+            changedSinceRead = false;
+            const html = engine.strippedMarkup(editor, false);
+            const records = observer.takeRecords();
+            if (realChange(records))
+                note(records);
+            return html;
+        },
+    };
+    engine.register(commands);
+
+    // A newly loaded document starts a new history.
+    const setInnerHtml = engine.commands.setInnerHtml;
+    engine.register({
+        setInnerHtml: function (html) {
+            const result = setInnerHtml(html);
+            reset();
+            return result;
+        },
+    });
+
+    // Every other command: what was under way ends before it, and what it changes is its own step.
+    const call = window.__editorEngineCall;
+    window.__editorEngineCall = function (name, args) {
+        if (PASSIVE.has(name) || name === 'undo' || name === 'redo' || name === 'setInnerHtml')
+            return call(name, args);
+        closeStep();
+        runKind = '';
+        try {
+            return call(name, args);
+        } finally {
+            closeStep();
+        }
+    };
+    engine.history = { closeStep: closeStep, caretPath: caretPath, setCaretPath: setCaretPath };
+})();
