@@ -5,6 +5,7 @@
 #include "imaging/codecs/byte_reader.h"
 #include "imaging/codecs/codecs.h"
 #include "imaging/error.h"
+#include "imaging/read_control.h"
 
 #include <cstdint>
 #include <vector>
@@ -125,14 +126,22 @@ Image ReadTga(ByteSpan data)
         image.At(x, y) = p;
     };
 
+    const std::uint64_t band = 64 * std::uint64_t(width);
     if (!rle) {
-        for (std::uint64_t i = 0; i < pixelCount; ++i)
+        for (std::uint64_t i = 0; i < pixelCount; ++i) {
+            if (i % band == 0) ReadCheckpoint(i, pixelCount);
             put(i, readPixel());
+        }
         return image;
     }
     // Packets may run on from one row into the next, but never past the last pixel.
     std::uint64_t i = 0;
+    std::uint64_t nextBand = 0;
     while (i < pixelCount) {
+        if (i >= nextBand) {
+            ReadCheckpoint(i, pixelCount);
+            nextBand = i + band;
+        }
         unsigned header = in.U8();
         unsigned count = (header & 0x7F) + 1;
         if (count > pixelCount - i)

@@ -6,6 +6,7 @@
 #include "imaging/codecs/byte_reader.h"
 #include "imaging/codecs/codecs.h"
 #include "imaging/error.h"
+#include "imaging/read_control.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -70,8 +71,16 @@ class Directory {
 public:
     Directory(const ByteReader& file, bool bigEndian) : file_(file), bigEndian_(bigEndian) {}
 
+    // Only the tags the reader uses are kept, so that a directory of tens of thousands of entries
+    // costs one step for each, not a search through all the others.
     void Add(std::uint16_t tag, const Entry& entry)
     {
+        static constexpr std::uint16_t kUsed[] = {
+            kImageWidth,   kImageLength,    kBitsPerSample, kCompression,          kPhotometric, kStripOffsets,
+            kSamplesPerPixel, kRowsPerStrip, kStripByteCounts, kPlanarConfiguration, kPredictor, kColorMap,
+        };
+        if (std::find(std::begin(kUsed), std::end(kUsed), tag) == std::end(kUsed))
+            return;
         for (const auto& known : entries_)
             if (known.first == tag)
                 return;  // the first of duplicated tags counts
@@ -304,6 +313,7 @@ Image ReadTiff(ByteSpan data)
             std::span<std::uint8_t> out(rows.data() + (p * std::uint64_t(height) + firstRow) * rowBytes,
                                         static_cast<std::size_t>(stripRows * rowBytes));
             std::uint64_t index = p * stripsPerPlane + s;
+            ReadCheckpoint(p * std::uint64_t(height) + firstRow, (planes + 1) * std::uint64_t(height));
             auto in = file.At(offsets[index], counts[index]);
             if (compression == kPackBits) {
                 UnpackBits(in, out);
@@ -322,6 +332,7 @@ Image ReadTiff(ByteSpan data)
     // The sample distance between a sample and the one it is differenced against.
     std::size_t stride = planar == 2 ? 1 : samplesPerPixel;
     for (std::uint32_t y = 0; y < height; ++y) {
+        if (y % 64 == 0) ReadCheckpoint((planes * std::uint64_t(height)) + y, (planes + 1) * std::uint64_t(height));
         for (unsigned p = 0; p < planes; ++p) {
             auto& row = samples[p];
             UnpackSamples(rows.data() + (p * std::uint64_t(height) + y) * rowBytes, row.size(), bits, row.data());
