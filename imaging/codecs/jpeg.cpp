@@ -64,12 +64,13 @@ void InstallErrorManager(JpegErrorManager& errors)
 const char* const kTooComplex = "JPEG: The file is too complex to read (its scans ask for far more decoding "
                                 "work than the picture needs)";
 const char* const kPrematureEnd = "JPEG: Corrupt JPEG data: premature end of data segment";
+const char* const kOneScanOnly = "JPEG: Didn't expect more than one scan";
 
 // A progressive file may hold any number of scans, and every scan costs a pass over the blocks of
-// its components however few bytes it has: a small file could ask for hours of work. Real encoders
-// use at most a few dozen passes over each component; the budget allows this many full passes
-// over every component, plus one block for every byte of the file.
-constexpr std::uint64_t kPassesOverEveryBlock = 32;
+// its components however few bytes it has: a small file could ask for hours of work. libjpeg's own
+// encoder writes at most 100 scans, real encoders about ten; the budget allows 100 full passes over
+// every component, plus one block for every byte of the file.
+constexpr std::uint64_t kPassesOverEveryBlock = 100;
 
 struct JpegReadState {
     jpeg_decompress_struct cinfo;
@@ -148,20 +149,24 @@ std::uint64_t EntropyBytes(ByteSpan file, std::size_t& pos)
     return count;
 }
 
-// Whether the file holds too few bytes for its picture: every block of Huffman-coded data takes at
-// least two bits in a sequential scan (a DC code and an end of block) and one bit in the first DC
-// scan of a progressive file, and every component must be given its DC values by some scan. A file
-// that fails this is one whose data ends early, which libjpeg would only notice after it had made
-// and decoded the whole picture with grey filler; it is refused before anything is allocated.
-// Arithmetic coding has no such lower bound and is not judged. Walks the markers after the header,
-// which libjpeg has already read and checked up to the first scan.
-bool ScanDataTooShort(ByteSpan file, const jpeg_decompress_struct& cinfo)
+// Looks at the scans before anything is decoded, so that a damaged file is refused before its
+// picture is made rather than after libjpeg has decoded all of it with grey filler. Gives the
+// failure text, or null when the scans look whole:
+// - Huffman-coded data takes at least two bits for every block in a sequential scan (a DC code and
+//   an end of block) and one bit in a progressive DC scan; a scan with fewer bytes ends early.
+//   Arithmetic coding has no such lower bound and is not judged by it.
+// - Every component must be given its DC values by some scan.
+// - A sequential file whose first scan holds every component has no second scan.
+// Walks the markers after the header, which libjpeg has already read and checked up to the first
+// scan.
+const char* ScanDataProblem(ByteSpan file, const jpeg_decompress_struct& cinfo)
 {
-    if (cinfo.arith_code)
-        return false;
     const bool progressive = cinfo.progressive_mode != 0;
     std::vector<bool> covered(std::size_t(cinfo.num_components), false);
+    const auto allCovered = [&] { return std::find(covered.begin(), covered.end(), false) == covered.end(); };
     std::size_t pos = 2;  // after SOI
+    int scans = 0;
+    bool singleScan = false;
     while (pos + 1 < file.size()) {
         if (file[pos] != 0xFF) {
             ++pos;  // stray bytes between segments, which libjpeg skips too
@@ -188,6 +193,8 @@ bool ScanDataTooShort(ByteSpan file, const jpeg_decompress_struct& cinfo)
             continue;
 
         // Start of scan: the components, then Ss, Se and Ah/Al.
+        if (singleScan)
+            return kOneScanOnly;
         if (segment.empty() || segment.size() < 1 + 2 * std::size_t(segment[0]) + 3)
             break;
         const unsigned count = segment[0];
@@ -204,11 +211,12 @@ bool ScanDataTooShort(ByteSpan file, const jpeg_decompress_struct& cinfo)
                 }
             }
         }
-        const std::uint64_t bitsPerBlock = !progressive ? 2 : dcScan ? 1 : 0;
+        singleScan = !progressive && ++scans == 1 && allCovered();
+        const std::uint64_t bitsPerBlock = cinfo.arith_code ? 0 : !progressive ? 2 : dcScan ? 1 : 0;
         if (EntropyBytes(file, pos) * 8 < blocks * bitsPerBlock)
-            return true;
+            return kPrematureEnd;
     }
-    return std::find(covered.begin(), covered.end(), false) != covered.end();
+    return allCovered() ? nullptr : kPrematureEnd;
 }
 
 bool JpegReadHeader(JpegReadState* state, const unsigned char* data, unsigned long size)
@@ -230,7 +238,7 @@ bool JpegReadHeader(JpegReadState* state, const unsigned char* data, unsigned lo
     cinfo->progress = &state->progress;
     // Arithmetic coding gives no lower bound on the data a picture needs, so a small file could make
     // libjpeg hold the coefficients of a huge progressive picture: its memory beside the picture
-    // is kept to the picture's own size. Huffman-coded files are bounded by ScanDataTooShort.
+    // is kept to the picture's own size. Huffman-coded files are bounded by ScanDataProblem.
     if (cinfo->arith_code) {
         const std::uint64_t pictureBytes = 4 * std::uint64_t(cinfo->image_width) * cinfo->image_height;
         cinfo->mem->max_memory_to_use = long(std::min<std::uint64_t>(pictureBytes + (64 << 20), LONG_MAX));
@@ -361,8 +369,8 @@ Image ReadJpeg(ByteSpan file)
     if (!JpegReadHeader(&state, file.data(), static_cast<unsigned long>(file.size())))
         throw Error(std::string("JPEG: ") + state.errors.message);
     CheckImageSize(state.cinfo.output_width, state.cinfo.output_height);
-    if (ScanDataTooShort(file, state.cinfo))
-        throw Error(kPrematureEnd);
+    if (const char* problem = ScanDataProblem(file, state.cinfo))
+        throw Error(problem);
 
     Image image(int(state.cinfo.output_width), int(state.cinfo.output_height));
     std::vector<JSAMPROW> rows(std::size_t(image.Height()));

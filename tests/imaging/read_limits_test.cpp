@@ -100,15 +100,19 @@ void Append(Bytes& b, std::initializer_list<unsigned> bytes)
         b.push_back(std::uint8_t(v));
 }
 
-// A grey JPEG's header: quantisation table, frame (baseline or progressive) and Huffman tables of
-// one code each: "0" for DC difference category 0, and "0" for the AC symbol acSymbol.
-Bytes JpegHeader(unsigned width, unsigned height, bool progressive, unsigned acSymbol)
+constexpr unsigned kBaseline = 0xC0;
+constexpr unsigned kProgressive = 0xC2;
+constexpr unsigned kArithmetic = 0xC9;
+
+// A grey JPEG's header: quantisation table, frame (frame marker sof) and Huffman tables of one code
+// each: "0" for DC difference category 0, and "0" for the AC symbol acSymbol.
+Bytes JpegHeader(unsigned width, unsigned height, unsigned sof, unsigned acSymbol)
 {
     Bytes b;
     Append(b, {0xFF, 0xD8});
     Append(b, {0xFF, 0xDB, 0x00, 0x43, 0x00});
     b.insert(b.end(), 64, 1);
-    Append(b, {0xFF, progressive ? 0xC2u : 0xC0u, 0x00, 0x0B, 8});
+    Append(b, {0xFF, sof, 0x00, 0x0B, 8});
     PutBe16(b, height);
     PutBe16(b, width);
     Append(b, {1, 1, 0x11, 0});
@@ -128,8 +132,21 @@ void StartOfScan(Bytes& b, unsigned ss, unsigned se)
 // 16384 x 16384 pixels, then a scan that ends at once.
 Bytes JpegWithEmptyScan()
 {
-    Bytes b = JpegHeader(16384, 16384, false, 0x00);
+    Bytes b = JpegHeader(16384, 16384, kBaseline, 0x00);
     StartOfScan(b, 0, 63);
+    Append(b, {0xFF, 0xD9});
+    return b;
+}
+
+// An arithmetic-coded 16384 x 16384 picture, which may take very few bytes, with two scans of
+// its one component.
+Bytes ArithmeticJpegWithTwoScans()
+{
+    Bytes b = JpegHeader(16384, 16384, kArithmetic, 0x00);
+    for (int scan = 0; scan < 2; ++scan) {
+        StartOfScan(b, 0, 63);
+        Append(b, {0x12, 0x34});
+    }
     Append(b, {0xFF, 0xD9});
     return b;
 }
@@ -138,7 +155,7 @@ Bytes JpegWithEmptyScan()
 // scans of four bytes each: two end-of-band runs of 16384 blocks cover the picture every time.
 Bytes ProgressiveJpegWithAcScans(int scans)
 {
-    Bytes b = JpegHeader(2048, 1024, true, 0xE0);  // EOB14: a run of 2^14 + 14 more bits
+    Bytes b = JpegHeader(2048, 1024, kProgressive, 0xE0);  // EOB14: a run of 2^14 + 14 more bits
     StartOfScan(b, 0, 0);
     b.insert(b.end(), 32768 / 8, 0);  // one "0" bit, difference 0, for every block
     for (int i = 0; i < scans; ++i) {
@@ -250,11 +267,15 @@ const LimitCase kLimitCases[] = {
     // its picture is made.
     {"EmptyJpegScan", [] { return Reading(imaging::ReadJpeg, JpegWithEmptyScan()); }, 64 * kMiB,
      "JPEG: Corrupt JPEG data: premature end of data segment"},
-    // Forty passes over every block are more than any encoder writes.
-    {"ProgressiveJpegWithEndlessScans", [] { return Reading(imaging::ReadJpeg, ProgressiveJpegWithAcScans(40)); },
+    // A sequential picture has one scan when its first holds every component: a second is
+    // damage, found before the first is decoded.
+    {"JpegWithASecondScan", [] { return Reading(imaging::ReadJpeg, ArithmeticJpegWithTwoScans()); }, 64 * kMiB,
+     "JPEG: Didn't expect more than one scan"},
+    // 120 passes over every block are more than any encoder writes.
+    {"ProgressiveJpegWithEndlessScans", [] { return Reading(imaging::ReadJpeg, ProgressiveJpegWithAcScans(120)); },
      64 * kMiB, "JPEG: The file is too complex to read (its scans ask for far more decoding work than the picture needs)"},
-    {"ProgressiveJpegWithTenScansReads",
-     [] { return Reading(imaging::ReadJpeg, ProgressiveJpegWithAcScans(10), AllOf(2048, 1024, MakePixel(128, 128, 128))); },
+    {"ProgressiveJpegWithNinetyScansReads",
+     [] { return Reading(imaging::ReadJpeg, ProgressiveJpegWithAcScans(90), AllOf(2048, 1024, MakePixel(128, 128, 128))); },
      64 * kMiB, "(read)"},
     {"GifFrameWithoutItsData", [] { return Reading(imaging::ReadGif, GifOfOnePixel(16384, 16384, 16384, 16384)); },
      64 * kMiB, "GIF: The file holds too little image data for its image size"},
