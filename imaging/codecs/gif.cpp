@@ -166,7 +166,8 @@ Image ReadGif(ByteSpan file)
     // about 2730 pixels. A frame larger than what is left of the file could hold is damaged; it is
     // refused before its picture is made.
     constexpr std::uint64_t kMostPixelsPerByte = 4096;
-    if (std::uint64_t(frame.Width) * std::uint64_t(frame.Height) > kMostPixelsPerByte * (source.size - source.position + 1))
+    const std::uint64_t dataLeft = source.size - source.position + 1;
+    if (std::uint64_t(frame.Width) * std::uint64_t(frame.Height) > kMostPixelsPerByte * dataLeft)
         throw Error("GIF: The file holds too little image data for its image size");
 
     // Everything outside the first frame stays transparent.
