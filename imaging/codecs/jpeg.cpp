@@ -159,7 +159,7 @@ std::uint64_t EntropyBytes(ByteSpan file, std::size_t& pos)
 // - A sequential file whose first scan holds every component has no second scan.
 // Walks the markers after the header, which libjpeg has already read and checked up to the first
 // scan.
-const char* ScanDataProblem(ByteSpan file, const jpeg_decompress_struct& cinfo)
+std::string ScanDataProblem(ByteSpan file, const jpeg_decompress_struct& cinfo)
 {
     const bool progressive = cinfo.progressive_mode != 0;
     std::vector<bool> covered(std::size_t(cinfo.num_components), false);
@@ -182,6 +182,12 @@ const char* ScanDataProblem(ByteSpan file, const jpeg_decompress_struct& cinfo)
             break;
         if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
             continue;
+        // Markers libjpeg does not know end the read when it meets them, after the scans before.
+        if (marker < 0xC0 || (marker >= 0xF0 && marker <= 0xFD)) {
+            char unknown[48];
+            std::snprintf(unknown, sizeof unknown, "JPEG: Unsupported marker type 0x%02x", marker);
+            return unknown;
+        }
         if (pos + 2 > file.size())
             break;
         const std::size_t length = std::size_t(file[pos] << 8 | file[pos + 1]);
@@ -216,7 +222,7 @@ const char* ScanDataProblem(ByteSpan file, const jpeg_decompress_struct& cinfo)
         if (EntropyBytes(file, pos) * 8 < blocks * bitsPerBlock)
             return kPrematureEnd;
     }
-    return allCovered() ? nullptr : kPrematureEnd;
+    return allCovered() ? std::string() : kPrematureEnd;
 }
 
 bool JpegReadHeader(JpegReadState* state, const unsigned char* data, unsigned long size)
@@ -258,7 +264,9 @@ bool JpegReadHeader(JpegReadState* state, const unsigned char* data, unsigned lo
     return true;
 }
 
-bool JpegReadPixels(JpegReadState* state, JSAMPROW* rows)
+// Everything libjpeg checks and does before the first row (the quantisation tables a scan uses,
+// the colour conversion, and in a multi-scan file every scan) comes before the picture is made.
+bool JpegStartDecompress(JpegReadState* state)
 {
     jpeg_decompress_struct* cinfo = &state->cinfo;
     if (setjmp(state->errors.jump))
@@ -266,6 +274,14 @@ bool JpegReadPixels(JpegReadState* state, JSAMPROW* rows)
     jpeg_start_decompress(cinfo);
     if (cinfo->output_components != 4)
         ERREXIT(cinfo, JERR_CONVERSION_NOTIMPL);
+    return true;
+}
+
+bool JpegReadPixels(JpegReadState* state, JSAMPROW* rows)
+{
+    jpeg_decompress_struct* cinfo = &state->cinfo;
+    if (setjmp(state->errors.jump))
+        return false;
     while (cinfo->output_scanline < cinfo->output_height) {
         const JDIMENSION y = cinfo->output_scanline;
         if (jpeg_read_scanlines(cinfo, rows + y, cinfo->output_height - y) == 0)
@@ -369,21 +385,26 @@ Image ReadJpeg(ByteSpan file)
     if (!JpegReadHeader(&state, file.data(), static_cast<unsigned long>(file.size())))
         throw Error(std::string("JPEG: ") + state.errors.message);
     CheckImageSize(state.cinfo.output_width, state.cinfo.output_height);
-    if (const char* problem = ScanDataProblem(file, state.cinfo))
+    if (const std::string problem = ScanDataProblem(file, state.cinfo); !problem.empty())
         throw Error(problem);
 
-    Image image(int(state.cinfo.output_width), int(state.cinfo.output_height));
-    std::vector<JSAMPROW> rows(std::size_t(image.Height()));
-    for (int y = 0; y < image.Height(); ++y)
-        rows[std::size_t(y)] = reinterpret_cast<JSAMPROW>(image.Row(y));
-    if (!JpegReadPixels(&state, rows.data())) {
+    const auto fail = [&state] {
         if (state.cancelled)
             throw ReadCancelled();
         // Beyond its memory limit libjpeg asks for a backing store, which this build has not.
         if (state.tooComplex || state.errors.base.msg_code == JERR_NO_BACKING_STORE)
             throw Error(kTooComplex);
         throw Error(std::string("JPEG: ") + state.errors.message);
-    }
+    };
+    if (!JpegStartDecompress(&state))
+        fail();
+
+    Image image(int(state.cinfo.output_width), int(state.cinfo.output_height));
+    std::vector<JSAMPROW> rows(std::size_t(image.Height()));
+    for (int y = 0; y < image.Height(); ++y)
+        rows[std::size_t(y)] = reinterpret_cast<JSAMPROW>(image.Row(y));
+    if (!JpegReadPixels(&state, rows.data()))
+        fail();
     if (state.cmyk)
         ConvertCmykInPlace(image, state.adobeInverted);
     return image;

@@ -106,7 +106,7 @@ constexpr unsigned kArithmetic = 0xC9;
 
 // A grey JPEG's header: quantisation table, frame (frame marker sof) and Huffman tables of one code
 // each: "0" for DC difference category 0, and "0" for the AC symbol acSymbol.
-Bytes JpegHeader(unsigned width, unsigned height, unsigned sof, unsigned acSymbol)
+Bytes JpegHeader(unsigned width, unsigned height, unsigned sof, unsigned acSymbol, unsigned quantTable = 0)
 {
     Bytes b;
     Append(b, {0xFF, 0xD8});
@@ -115,7 +115,7 @@ Bytes JpegHeader(unsigned width, unsigned height, unsigned sof, unsigned acSymbo
     Append(b, {0xFF, sof, 0x00, 0x0B, 8});
     PutBe16(b, height);
     PutBe16(b, width);
-    Append(b, {1, 1, 0x11, 0});
+    Append(b, {1, 1, 0x11, quantTable});
     for (unsigned table : {0x00u, 0x10u}) {
         Append(b, {0xFF, 0xC4, 0x00, 0x14, table, 1});
         b.insert(b.end(), 15, 0);
@@ -148,6 +148,17 @@ Bytes ArithmeticJpegWithTwoScans()
         Append(b, {0x12, 0x34});
     }
     Append(b, {0xFF, 0xD9});
+    return b;
+}
+
+// An arithmetic-coded 16384 x 16384 picture of one scan, followed by the marker given.
+Bytes ArithmeticJpegFollowedBy(unsigned marker, unsigned quantTable = 0)
+{
+    Bytes b = JpegHeader(16384, 16384, kArithmetic, 0x00, quantTable);
+    StartOfScan(b, 0, 63);
+    Append(b, {0x12, 0x34, 0xFF, marker});
+    if (marker != 0xD9)
+        Append(b, {0x00, 0x02, 0xFF, 0xD9});
     return b;
 }
 
@@ -271,6 +282,12 @@ const LimitCase kLimitCases[] = {
     // damage, found before the first is decoded.
     {"JpegWithASecondScan", [] { return Reading(imaging::ReadJpeg, ArithmeticJpegWithTwoScans()); }, 64 * kMiB,
      "JPEG: Didn't expect more than one scan"},
+    // Damage libjpeg would meet only after decoding the picture is found first.
+    {"JpegWithAnUnknownMarkerAfterItsScan", [] { return Reading(imaging::ReadJpeg, ArithmeticJpegFollowedBy(0x8A)); },
+     64 * kMiB, "JPEG: Unsupported marker type 0x8a"},
+    {"JpegScanWithoutItsQuantisationTable",
+     [] { return Reading(imaging::ReadJpeg, ArithmeticJpegFollowedBy(0xD9, 1)); }, 64 * kMiB,
+     "JPEG: Quantization table 0x01 was not defined"},
     // 120 passes over every block are more than any encoder writes.
     {"ProgressiveJpegWithEndlessScans", [] { return Reading(imaging::ReadJpeg, ProgressiveJpegWithAcScans(120)); },
      64 * kMiB, "JPEG: The file is too complex to read (its scans ask for far more decoding work than the picture needs)"},
