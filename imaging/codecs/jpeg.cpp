@@ -61,8 +61,8 @@ void InstallErrorManager(JpegErrorManager& errors)
 // ----------------------------------------------------------------------------------------------
 // Reading
 
-const char* const kTooComplex = "JPEG: The file is too complex to read (its scans ask for far more decoding "
-                                "work than the picture needs)";
+// Past the work budget, or past the memory allowed beside the picture.
+const char* const kTooComplex = "JPEG: The file is too complex to read";
 const char* const kPrematureEnd = "JPEG: Corrupt JPEG data: premature end of data segment";
 const char* const kOneScanOnly = "JPEG: Didn't expect more than one scan";
 

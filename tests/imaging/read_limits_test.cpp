@@ -162,6 +162,22 @@ Bytes ArithmeticJpegFollowedBy(unsigned marker, unsigned quantTable = 0)
     return b;
 }
 
+// An arithmetic-coded progressive colour picture, size x size, with its DC scan of three bytes.
+Bytes ArithmeticProgressiveColourJpeg(unsigned size)
+{
+    Bytes b;
+    Append(b, {0xFF, 0xD8});
+    Append(b, {0xFF, 0xDB, 0x00, 0x43, 0x00});
+    b.insert(b.end(), 64, 1);
+    Append(b, {0xFF, 0xCA, 0x00, 0x11, 8});
+    PutBe16(b, size);
+    PutBe16(b, size);
+    Append(b, {3, 1, 0x11, 0, 2, 0x11, 0, 3, 0x11, 0});
+    Append(b, {0xFF, 0xDA, 0x00, 0x0C, 3, 1, 0x00, 2, 0x00, 3, 0x00, 0, 0, 0});
+    Append(b, {0x12, 0x34, 0x56, 0xFF, 0xD9});
+    return b;
+}
+
 // A small progressive picture (2048 x 1024, 32768 blocks) with its DC scan and then `scans` AC
 // scans of four bytes each: two end-of-band runs of 16384 blocks cover the picture every time.
 Bytes ProgressiveJpegWithAcScans(int scans)
@@ -278,6 +294,12 @@ const LimitCase kLimitCases[] = {
     // its picture is made.
     {"EmptyJpegScan", [] { return Reading(imaging::ReadJpeg, JpegWithEmptyScan()); }, 64 * kMiB,
      "JPEG: Corrupt JPEG data: premature end of data segment"},
+    // Arithmetic coding may give a huge picture in a few bytes; a progressive one may not make
+    // libjpeg hold more than the picture's size in coefficients (here 13000 x 13000 in colour:
+    // 1 GB of coefficients beside a 676 MB picture).
+    {"ArithmeticProgressiveJpegNeedingMoreMemoryThanItsPicture",
+     [] { return Reading(imaging::ReadJpeg, ArithmeticProgressiveColourJpeg(13000)); }, 64 * kMiB,
+     "JPEG: The file is too complex to read"},
     // A sequential picture has one scan when its first holds every component: a second is
     // damage, found before the first is decoded.
     {"JpegWithASecondScan", [] { return Reading(imaging::ReadJpeg, ArithmeticJpegWithTwoScans()); }, 64 * kMiB,
@@ -290,7 +312,7 @@ const LimitCase kLimitCases[] = {
      "JPEG: Quantization table 0x01 was not defined"},
     // 120 passes over every block are more than any encoder writes.
     {"ProgressiveJpegWithEndlessScans", [] { return Reading(imaging::ReadJpeg, ProgressiveJpegWithAcScans(120)); },
-     64 * kMiB, "JPEG: The file is too complex to read (its scans ask for far more decoding work than the picture needs)"},
+     64 * kMiB, "JPEG: The file is too complex to read"},
     {"ProgressiveJpegWithNinetyScansReads",
      [] { return Reading(imaging::ReadJpeg, ProgressiveJpegWithAcScans(90), AllOf(2048, 1024, MakePixel(128, 128, 128))); },
      64 * kMiB, "(read)"},
