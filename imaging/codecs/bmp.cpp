@@ -5,6 +5,7 @@
 #include "imaging/codecs/pixel_rows.h"
 #include "imaging/error.h"
 #include "imaging/file_io.h"
+#include "imaging/read_control.h"
 
 #include <algorithm>
 #include <bit>
@@ -82,6 +83,7 @@ void DecodeUncompressed(ByteSpan dib, const DibHeader& header, Image& image, con
     const bool plain32 = header.bitCount == 32 && red.mask == 0x00FF0000 && green.mask == 0x0000FF00 &&
                          blue.mask == 0x000000FF;
     for (int r = 0; r < image.Height(); ++r) {
+        if (r % 64 == 0) ReadCheckpoint(std::uint64_t(r), std::uint64_t(image.Height()));
         const std::uint8_t* src = dib.data() + header.pixelOffset + std::uint64_t(r) * stride;
         // Rows are stored bottom-up unless the height was negative.
         Pixel* dst = image.Row(header.topDown ? r : image.Height() - 1 - r);
@@ -137,17 +139,18 @@ void DecodeUncompressed(ByteSpan dib, const DibHeader& header, Image& image, con
 }
 
 // RLE8 and RLE4. The picture starts as colour 0 of the table, which is what pixels skipped by a
-// delta or left after an early end of bitmap show. Every write is checked against the row and the
-// picture, so a hostile stream can only fail, never write outside the image. Without an image the
-// stream is only checked, so that a damaged file fails before its picture is allocated.
+// delta or left after an early end of bitmap show. A run that passes the end of its row is cut
+// there and the stream read on: common writers (ImageMagick among them) encode each row with its
+// padding, so their runs end a few pixels past the row. Every write is checked against the row
+// and the picture, so a hostile stream can only fail, never write outside the image. Without an
+// image the stream is only checked, so that a damaged file fails before its picture is allocated.
+// Each pixel is written at most once, so the work is the stream's length plus the picture's size.
 void DecodeRle(ByteSpan dib, const DibHeader& header, Image* image, const std::string& failure)
 {
     const std::vector<Pixel>& palette = header.palette;
     ByteReader bounds(dib, failure);
     if (palette.empty() || header.pixelOffset > dib.size())
         bounds.Fail();
-    if (image)
-        std::fill(image->Pixels().begin(), image->Pixels().end(), palette[0]);
 
     ByteReader in(dib.subspan(std::size_t(header.pixelOffset)), failure);
     const bool rle8 = header.compression == kRle8;
@@ -158,13 +161,18 @@ void DecodeRle(ByteSpan dib, const DibHeader& header, Image* image, const std::s
     auto put = [&](unsigned index) {
         if (index >= palette.size())
             in.Fail();
-        if (image)
+        if (image && x < width)
             image->Row(int(height - 1 - y))[x] = palette[index];
         ++x;
     };
-    auto checkRun = [&](std::int64_t count) {
-        if (y >= height || x + count > width)
+    auto checkRun = [&] {
+        if (y >= height)
             in.Fail();
+    };
+    auto nextRow = [&] {
+        x = 0;
+        ++y;
+        if (image && y % 64 == 0) ReadCheckpoint(std::uint64_t(y), std::uint64_t(height));
     };
 
     for (;;) {
@@ -177,29 +185,28 @@ void DecodeRle(ByteSpan dib, const DibHeader& header, Image* image, const std::s
         const unsigned count = in.U8();
         const unsigned value = in.U8();
         if (count > 0) {
-            checkRun(count);
+            checkRun();
             for (unsigned i = 0; i < count; ++i)
                 put(rle8 ? value : (i % 2 == 0 ? value >> 4 : value & 0x0F));
             continue;
         }
         switch (value) {
         case 0:  // end of line
-            x = 0;
-            ++y;
+            nextRow();
             break;
         case 1:  // end of bitmap
             return;
         case 2: {  // delta: move right and up
             const unsigned dx = in.U8();
             const unsigned dy = in.U8();
-            x += dx;
+            x = std::min(x, width) + dx;
             y += dy;
             if (x > width || y >= height)
                 in.Fail();
             break;
         }
         default: {  // absolute run of `value` pixels, padded to a 16-bit boundary
-            checkRun(value);
+            checkRun();
             const std::size_t bytes = rle8 ? value : (value + 1) / 2;
             const auto data = in.Take(bytes);
             for (unsigned i = 0; i < value; ++i)
@@ -344,7 +351,9 @@ Image DecodeDib(ByteSpan dib, DibHeader& header, const std::string& failure)
     ByteReader in(dib, failure);
     if (header.compression == kRle8 || header.compression == kRle4) {
         DecodeRle(dib, header, nullptr, failure);
-        Image image(int(header.width), int(header.height));
+        // Filled with colour 0 as it is made: one pass over the picture, however little the
+        // stream draws.
+        Image image(int(header.width), int(header.height), header.palette[0]);
         DecodeRle(dib, header, &image, failure);
         return image;
     }

@@ -3,6 +3,7 @@
 
 #include "imaging/codecs/codecs.h"
 #include "imaging/error.h"
+#include "imaging/read_control.h"
 
 #include <gif_lib.h>
 
@@ -161,11 +162,20 @@ Image ReadGif(ByteSpan file)
     const ColorMapObject* map = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
     if (!map || !map->Colors || map->ColorCount <= 0)
         throw Error("GIF: The image has no colour table");
+    // An LZW code of w bits stands for at most 2^w pixels, so no byte of image data gives more than
+    // about 2730 pixels. A frame larger than what is left of the file could hold is damaged; it is
+    // refused before its picture is made.
+    constexpr std::uint64_t kMostPixelsPerByte = 4096;
+    const std::uint64_t dataLeft = source.size - source.position + 1;
+    if (std::uint64_t(frame.Width) * std::uint64_t(frame.Height) > kMostPixelsPerByte * dataLeft)
+        throw Error("GIF: The file holds too little image data for its image size");
 
     // Everything outside the first frame stays transparent.
     Image image(width, height, 0);
     std::vector<GifPixelType> line(std::size_t(frame.Width));
+    int done = 0;
     for (int y : RowOrder(frame.Height, frame.Interlace)) {
+        if (done++ % 64 == 0) ReadCheckpoint(std::uint64_t(done), std::uint64_t(frame.Height));
         if (DGifGetLine(gif, line.data(), frame.Width) == GIF_ERROR)
             GifFail(gif->Error);
         Pixel* out = image.Row(frame.Top + y) + frame.Left;

@@ -2,6 +2,7 @@
 #include "imaging/codecs/byte_reader.h"
 #include "imaging/codecs/codecs.h"
 #include "imaging/error.h"
+#include "imaging/read_control.h"
 
 #include <algorithm>
 #include <array>
@@ -50,7 +51,8 @@ void MeasurePng(Entry& entry, const ByteReader& file)
     case 6: samples = 4; break;
     default: file.Fail();
     }
-    if (width == 0 || height == 0)
+    // PNG sizes are at most 2^31 - 1 a side; larger ones are damage, and would overflow the product.
+    if (width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu)
         file.Fail();
     entry.pixels = std::int64_t(width) * std::int64_t(height);
     entry.bits = int(depth * samples);
@@ -67,6 +69,7 @@ void ApplyAndMask(const Entry& entry, Image& image, const ByteReader& file)
     if (start > entry.data.size() || stride * height > entry.data.size() - start)
         file.Fail();
     for (int r = 0; r < image.Height(); ++r) {
+        if (r % 64 == 0) ReadCheckpoint(std::uint64_t(r), height);
         const std::uint8_t* bits = entry.data.data() + start + std::uint64_t(r) * stride;
         Pixel* row = image.Row(image.Height() - 1 - r);
         for (int x = 0; x < image.Width(); ++x) {

@@ -6,6 +6,7 @@
 #include "imaging/codecs/codecs.h"
 #include "imaging/error.h"
 #include "imaging/file_io.h"
+#include "imaging/read_control.h"
 
 // jpeglib.h needs size_t and FILE declared before it.
 #include <cstddef>
@@ -14,8 +15,11 @@
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -60,13 +64,169 @@ void InstallErrorManager(JpegErrorManager& errors)
 // ----------------------------------------------------------------------------------------------
 // Reading
 
+// Past the work budget, or past the memory allowed beside the picture.
+const char* const kTooComplex = "JPEG: The file is too complex to read";
+const char* const kPrematureEnd = "JPEG: Corrupt JPEG data: premature end of data segment";
+const char* const kOneScanOnly = "JPEG: Didn't expect more than one scan";
+
+// A progressive file may hold any number of scans, and every scan costs a pass over the blocks of
+// its components however few bytes it has: a small file could ask for hours of work. libjpeg's own
+// encoder writes at most 100 scans, real encoders about ten; the budget allows 100 full passes over
+// every component, plus one block for every byte of the file.
+constexpr std::uint64_t kPassesOverEveryBlock = 100;
+
 struct JpegReadState {
     jpeg_decompress_struct cinfo;
     JpegErrorManager errors;
+    jpeg_progress_mgr progress;
     bool created;
     bool cmyk;
     bool adobeInverted;
+    bool tooComplex;            // the block budget ran out
+    bool cancelled;             // the read control asked to stop
+    int scanCharged;            // the last scan whose blocks were taken from the budget
+    std::uint64_t blockBudget;  // block decodings left
 };
+
+std::uint64_t BlocksOf(const jpeg_component_info& component)
+{
+    return std::uint64_t(component.width_in_blocks) * component.height_in_blocks;
+}
+
+// Called by libjpeg for every band of rows it decodes and for every step through the scans of a
+// multi-scan file. Charges each new scan's blocks to the budget and reports progress. It runs inside
+// libjpeg, so its failures leave by the error jump, never by an exception.
+void JpegMonitor(j_common_ptr common)
+{
+    auto* cinfo = reinterpret_cast<j_decompress_ptr>(common);
+    auto* state = static_cast<JpegReadState*>(cinfo->client_data);
+    if (cinfo->input_scan_number != state->scanCharged) {
+        state->scanCharged = cinfo->input_scan_number;
+        std::uint64_t blocks = 0;
+        for (int i = 0; i < cinfo->comps_in_scan; ++i)
+            blocks += BlocksOf(*cinfo->cur_comp_info[i]);
+        if (blocks > state->blockBudget) {
+            state->tooComplex = true;
+            std::longjmp(state->errors.jump, 1);
+        }
+        state->blockBudget -= blocks;
+    }
+    const jpeg_progress_mgr& p = *cinfo->progress;
+    const auto limit = std::uint64_t(std::max(p.pass_limit, 1L));
+    const std::uint64_t done = std::uint64_t(p.completed_passes) * limit + std::uint64_t(std::max(p.pass_counter, 0L));
+    const std::uint64_t total = std::uint64_t(std::max(p.total_passes, 1)) * limit;
+    try {
+        ReadCheckpoint(done, total);
+    } catch (const ReadCancelled&) {
+        state->cancelled = true;
+        std::longjmp(state->errors.jump, 1);
+    }
+}
+
+// The entropy-coded bytes of the scan starting at pos, up to the marker that ends it: a stuffed
+// 0xFF 0x00 counts as one byte, restart markers and fill bytes count nothing. pos is left at that
+// marker's 0xFF.
+std::uint64_t EntropyBytes(ByteSpan file, std::size_t& pos)
+{
+    std::uint64_t count = 0;
+    while (pos < file.size()) {
+        if (file[pos] != 0xFF) {
+            ++count;
+            ++pos;
+            continue;
+        }
+        if (pos + 1 >= file.size())
+            break;
+        const std::uint8_t next = file[pos + 1];
+        if (next == 0x00) {
+            ++count;
+            pos += 2;
+        } else if (next == 0xFF) {
+            ++pos;  // a fill byte before a marker
+        } else if (next >= 0xD0 && next <= 0xD7) {
+            pos += 2;  // a restart marker
+        } else {
+            break;
+        }
+    }
+    return count;
+}
+
+// Looks at the scans before anything is decoded, so that a damaged file is refused before its
+// picture is made rather than after libjpeg has decoded all of it with grey filler. Gives the
+// failure text, or null when the scans look whole:
+// - Huffman-coded data takes at least two bits for every block in a sequential scan (a DC code and
+//   an end of block) and one bit in a progressive DC scan; a scan with fewer bytes ends early.
+//   Arithmetic coding has no such lower bound and is not judged by it.
+// - Every component must be given its DC values by some scan.
+// - A sequential file whose first scan holds every component has no second scan.
+// Walks the markers after the header, which libjpeg has already read and checked up to the first
+// scan.
+std::string ScanDataProblem(ByteSpan file, const jpeg_decompress_struct& cinfo)
+{
+    const bool progressive = cinfo.progressive_mode != 0;
+    std::vector<bool> covered(std::size_t(cinfo.num_components), false);
+    const auto allCovered = [&] { return std::find(covered.begin(), covered.end(), false) == covered.end(); };
+    std::size_t pos = 2;  // after SOI
+    int scans = 0;
+    bool singleScan = false;
+    while (pos + 1 < file.size()) {
+        if (file[pos] != 0xFF) {
+            ++pos;  // stray bytes between segments, which libjpeg skips too
+            continue;
+        }
+        const std::uint8_t marker = file[pos + 1];
+        if (marker == 0xFF) {
+            ++pos;
+            continue;
+        }
+        pos += 2;
+        if (marker == 0xD9)  // end of image
+            break;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+            continue;
+        // Markers libjpeg does not know end the read when it meets them, after the scans before.
+        if (marker < 0xC0 || (marker >= 0xF0 && marker <= 0xFD)) {
+            char unknown[48];
+            std::snprintf(unknown, sizeof unknown, "JPEG: Unsupported marker type 0x%02x", marker);
+            return unknown;
+        }
+        if (pos + 2 > file.size())
+            break;
+        const std::size_t length = std::size_t(file[pos] << 8 | file[pos + 1]);
+        if (length < 2 || length > file.size() - pos)
+            break;
+        const ByteSpan segment = file.subspan(pos + 2, length - 2);
+        pos += length;
+        if (marker != 0xDA)
+            continue;
+
+        // Start of scan: the components, then Ss, Se and Ah/Al.
+        if (singleScan)
+            return kOneScanOnly;
+        if (segment.empty() || segment.size() < 1 + 2 * std::size_t(segment[0]) + 3)
+            break;
+        const unsigned count = segment[0];
+        const unsigned ss = segment[1 + 2 * count];
+        const unsigned ah = segment[3 + 2 * count] >> 4;
+        const bool dcScan = !progressive || ss == 0;
+        std::uint64_t blocks = 0;
+        for (unsigned i = 0; i < count; ++i) {
+            for (int c = 0; c < cinfo.num_components; ++c) {
+                if (cinfo.comp_info[c].component_id == segment[1 + 2 * i]) {
+                    blocks += BlocksOf(cinfo.comp_info[c]);
+                    if (dcScan && ah == 0)
+                        covered[std::size_t(c)] = true;
+                }
+            }
+        }
+        singleScan = !progressive && ++scans == 1 && allCovered();
+        const std::uint64_t bitsPerBlock = cinfo.arith_code ? 0 : !progressive ? 2 : dcScan ? 1 : 0;
+        if (EntropyBytes(file, pos) * 8 < blocks * bitsPerBlock)
+            return kPrematureEnd;
+    }
+    return allCovered() ? std::string() : kPrematureEnd;
+}
 
 bool JpegReadHeader(JpegReadState* state, const unsigned char* data, unsigned long size)
 {
@@ -77,6 +237,21 @@ bool JpegReadHeader(JpegReadState* state, const unsigned char* data, unsigned lo
     state->created = true;
     jpeg_mem_src(cinfo, data, size);
     jpeg_read_header(cinfo, TRUE);
+
+    std::uint64_t blocks = 0;
+    for (int c = 0; c < cinfo->num_components; ++c)
+        blocks += BlocksOf(cinfo->comp_info[c]);
+    state->blockBudget = kPassesOverEveryBlock * blocks + size;
+    cinfo->client_data = state;
+    state->progress.progress_monitor = JpegMonitor;
+    cinfo->progress = &state->progress;
+    // Arithmetic coding gives no lower bound on the data a picture needs, so a small file could make
+    // libjpeg hold the coefficients of a huge progressive picture: its memory beside the picture
+    // is kept to the picture's own size. Huffman-coded files are bounded by ScanDataProblem.
+    if (cinfo->arith_code) {
+        const std::uint64_t pictureBytes = 4 * std::uint64_t(cinfo->image_width) * cinfo->image_height;
+        cinfo->mem->max_memory_to_use = long(std::min<std::uint64_t>(pictureBytes + (64 << 20), LONG_MAX));
+    }
 
     state->cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
     if (state->cmyk) {
@@ -92,7 +267,9 @@ bool JpegReadHeader(JpegReadState* state, const unsigned char* data, unsigned lo
     return true;
 }
 
-bool JpegReadPixels(JpegReadState* state, JSAMPROW* rows)
+// Everything libjpeg checks and does before the first row (the quantisation tables a scan uses,
+// the colour conversion, and in a multi-scan file every scan) comes before the picture is made.
+bool JpegStartDecompress(JpegReadState* state)
 {
     jpeg_decompress_struct* cinfo = &state->cinfo;
     if (setjmp(state->errors.jump))
@@ -100,6 +277,14 @@ bool JpegReadPixels(JpegReadState* state, JSAMPROW* rows)
     jpeg_start_decompress(cinfo);
     if (cinfo->output_components != 4)
         ERREXIT(cinfo, JERR_CONVERSION_NOTIMPL);
+    return true;
+}
+
+bool JpegReadPixels(JpegReadState* state, JSAMPROW* rows)
+{
+    jpeg_decompress_struct* cinfo = &state->cinfo;
+    if (setjmp(state->errors.jump))
+        return false;
     while (cinfo->output_scanline < cinfo->output_height) {
         const JDIMENSION y = cinfo->output_scanline;
         if (jpeg_read_scanlines(cinfo, rows + y, cinfo->output_height - y) == 0)
@@ -245,6 +430,19 @@ Image ReadJpeg(ByteSpan file)
     if (!JpegReadHeader(&state, file.data(), static_cast<unsigned long>(file.size())))
         throw Error(std::string("JPEG: ") + state.errors.message);
     CheckImageSize(state.cinfo.output_width, state.cinfo.output_height);
+    if (const std::string problem = ScanDataProblem(file, state.cinfo); !problem.empty())
+        throw Error(problem);
+
+    const auto fail = [&state] {
+        if (state.cancelled)
+            throw ReadCancelled();
+        // Beyond its memory limit libjpeg asks for a backing store, which this build has not.
+        if (state.tooComplex || state.errors.base.msg_code == JERR_NO_BACKING_STORE)
+            throw Error(kTooComplex);
+        throw Error(std::string("JPEG: ") + state.errors.message);
+    };
+    if (!JpegStartDecompress(&state))
+        fail();
 
     // The library writes every row, or the read fails.
     Image image = Image::Uninitialised(int(state.cinfo.output_width), int(state.cinfo.output_height));
@@ -252,7 +450,7 @@ Image ReadJpeg(ByteSpan file)
     for (int y = 0; y < image.Height(); ++y)
         rows[std::size_t(y)] = reinterpret_cast<JSAMPROW>(image.Row(y));
     if (!JpegReadPixels(&state, rows.data()))
-        throw Error(std::string("JPEG: ") + state.errors.message);
+        fail();
     if (state.cmyk)
         ConvertCmykInPlace(image, state.adobeInverted);
     return image;

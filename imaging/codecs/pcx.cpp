@@ -5,6 +5,7 @@
 #include "imaging/codecs/byte_reader.h"
 #include "imaging/codecs/codecs.h"
 #include "imaging/error.h"
+#include "imaging/read_control.h"
 
 #include <cstdint>
 #include <vector>
@@ -105,6 +106,7 @@ Image ReadPcx(ByteSpan data)
     Image image{int(width), int(height)};
     LineDecoder decoder(encoded);
     for (unsigned y = 0; y < height; ++y) {
+        if (y % 64 == 0) ReadCheckpoint(y, height);
         decoder.Next(line);
         Pixel* out = image.Row(int(y));
         for (unsigned x = 0; x < width; ++x) {

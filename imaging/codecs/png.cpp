@@ -7,6 +7,7 @@
 #include "imaging/codecs/codecs.h"
 #include "imaging/error.h"
 #include "imaging/file_io.h"
+#include "imaging/read_control.h"
 
 #include <png.h>
 #include <zlib.h>
@@ -76,6 +77,10 @@ bool PngReadHeader(PngReadState* state)
     png_set_user_limits(png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
     // A damaged chunk of any kind fails the read instead of being skipped with a warning.
     png_set_crc_action(png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
+    // Chunks the picture does not need are skipped unread. Compressed text and profiles could
+    // otherwise be inflated and kept in memory, a thousand-fold of their size, before the pixels.
+    static const png_byte kIgnored[] = "iCCP\0iTXt\0sPLT\0tEXt\0zTXt\0eXIf";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kIgnored, int(sizeof kIgnored / 5));
     png_set_read_fn(png, state, PngReadFromMemory);
     png_read_info(png, info);
     state->width = png_get_image_width(png, info);
@@ -111,12 +116,19 @@ bool PngReadPixels(PngReadState* state, png_bytepp rows)
     png_set_bgr(png);
     if (!hasTrns && (colorType & PNG_COLOR_MASK_ALPHA) == 0)
         png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-    png_set_interlace_handling(png);
+    const int passes = png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != std::size_t(state->width) * sizeof(Pixel))
         png_error(png, "Unsupported pixel layout");
 
-    png_read_image(png, rows);
+    // Row by row, as png_read_image would, with a checkpoint for every band of rows.
+    const std::uint64_t height = state->height;
+    for (int pass = 0; pass < passes; ++pass) {
+        for (png_uint_32 y = 0; y < state->height; ++y) {
+            if (y % 64 == 0) ReadCheckpoint(std::uint64_t(pass) * height + y, std::uint64_t(passes) * height);
+            png_read_row(png, rows[y], nullptr);
+        }
+    }
     // Reads up to IEND, so a file cut after the pixel data, or damaged there, is noticed too.
     png_read_end(png, nullptr);
     return true;

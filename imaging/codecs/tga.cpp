@@ -7,6 +7,7 @@
 #include "imaging/codecs/pixel_rows.h"
 #include "imaging/file_io.h"
 #include "imaging/error.h"
+#include "imaging/read_control.h"
 
 #include <cstdint>
 #include <vector>
@@ -131,20 +132,29 @@ Image ReadTga(ByteSpan data)
     if (!rle && trueColour && bits == 24 && !rightToLeft) {
         // Blue, green, red rows: converted a row at a time.
         for (unsigned row = 0; row < height; ++row) {
+            if (row % 64 == 0) ReadCheckpoint(row, height);
             const auto bytes = in.Take(std::uint64_t(width) * 3);
             BgrToPixels(bytes.data(), width, image.Row(int(topDown ? row : height - 1 - row)));
             ReleaseFileBytesBefore(bytes.data());
         }
         return image;
     }
+    const std::uint64_t band = 64 * std::uint64_t(width);
     if (!rle) {
-        for (std::uint64_t i = 0; i < pixelCount; ++i)
+        for (std::uint64_t i = 0; i < pixelCount; ++i) {
+            if (i % band == 0) ReadCheckpoint(i, pixelCount);
             put(i, readPixel());
+        }
         return image;
     }
     // Packets may run on from one row into the next, but never past the last pixel.
     std::uint64_t i = 0;
+    std::uint64_t nextBand = 0;
     while (i < pixelCount) {
+        if (i >= nextBand) {
+            ReadCheckpoint(i, pixelCount);
+            nextBand = i + band;
+        }
         unsigned header = in.U8();
         unsigned count = (header & 0x7F) + 1;
         if (count > pixelCount - i)

@@ -8,6 +8,7 @@
 #include "imaging/codecs/pixel_rows.h"
 #include "imaging/error.h"
 #include "imaging/file_io.h"
+#include "imaging/read_control.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -72,8 +73,16 @@ class Directory {
 public:
     Directory(const ByteReader& file, bool bigEndian) : file_(file), bigEndian_(bigEndian) {}
 
+    // Only the tags the reader uses are kept, so that a directory of tens of thousands of entries
+    // costs one step for each, not a search through all the others.
     void Add(std::uint16_t tag, const Entry& entry)
     {
+        static constexpr std::uint16_t kUsed[] = {
+            kImageWidth,   kImageLength,    kBitsPerSample, kCompression,          kPhotometric, kStripOffsets,
+            kSamplesPerPixel, kRowsPerStrip, kStripByteCounts, kPlanarConfiguration, kPredictor, kColorMap,
+        };
+        if (std::find(std::begin(kUsed), std::end(kUsed), tag) == std::end(kUsed))
+            return;
         for (const auto& known : entries_)
             if (known.first == tag)
                 return;  // the first of duplicated tags counts
@@ -413,6 +422,7 @@ Image ReadTiff(ByteSpan data)
     // The usual photograph: red, green, blue bytes, converted straight from the file's bytes.
     const bool plainRgb = planes == 1 && photometric == kRgb && samplesPerPixel == 3 && predictor == 1;
     for (std::uint32_t y = 0; y < height; ++y) {
+        if (y % 64 == 0) ReadCheckpoint(y, height);
         Pixel* out = image.Row(int(y));
         if (plainRgb) {
             const std::uint8_t* row = planeRows[0].Next();

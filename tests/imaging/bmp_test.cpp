@@ -276,6 +276,27 @@ Bytes Words32(std::initializer_list<std::uint32_t> words)
     return b;
 }
 
+// A valid 4 x 2 bitmap of 8 bits with a 2-entry colour table, the base of most damage below.
+BmpLayout Valid8Bit()
+{
+    BmpLayout s;
+    s.width = 4;
+    s.height = 2;
+    s.bits = 8;
+    s.colorsUsed = 2;
+    s.palette = {kBlack, kWhite};
+    s.pixels = {0, 1, 0, 1, 1, 0, 1, 0};
+    return s;
+}
+
+BmpLayout Rle8Base(Bytes stream)
+{
+    BmpLayout s = Valid8Bit();
+    s.compression = 1;
+    s.pixels = std::move(stream);
+    return s;
+}
+
 const HandCase kHandCases[] = {
     {"Core1Bit", [] { return Palette2x2(12); },
      ImageFromRows({{kBlue, kRed, kBlue}, {kRed, kBlue, kRed}})},
@@ -471,6 +492,45 @@ const HandCase kHandCases[] = {
          {kBlue, kRed, kGreen, kBlue, kRed, kGreen},
          {kRed, kGreen, kRed, kGreen, kRed, kGrey},
      })},
+    // Runs that pass the end of their row are cut there, and the stream goes on in the same row.
+    {"RleRunPastRowEndIsCut", [] { return Rle8Base({5, 1, 0, 1}); },
+     ImageFromRows({{kBlack, kBlack, kBlack, kBlack}, {kWhite, kWhite, kWhite, kWhite}})},
+    {"RleRunsAddingUpPastRowEndAreCut", [] { return Rle8Base({3, 1, 2, 0, 2, 1, 0, 0, 1, 1, 0, 1}); },
+     ImageFromRows({{kWhite, kBlack, kBlack, kBlack}, {kWhite, kWhite, kWhite, kBlack}})},
+    {"RleAbsoluteRunPastRowEndIsCut", [] { return Rle8Base({0, 5, 1, 0, 1, 0, 1, 0, 0, 0, 1, 1, 0, 1}); },
+     ImageFromRows({{kWhite, kBlack, kBlack, kBlack}, {kWhite, kBlack, kWhite, kBlack}})},
+    {"Rle4RunPastRowEndIsCut",
+     [] {
+         BmpLayout s = Rle8Base({5, 0x10, 0, 1});
+         s.bits = 4;
+         s.compression = 2;
+         return s;
+     },
+     ImageFromRows({{kBlack, kBlack, kBlack, kBlack}, {kWhite, kBlack, kWhite, kBlack}})},
+    {"Rle8RowsWithTheirPaddingAsImageMagickWritesThem",
+     [] {
+         // ImageMagick encodes each row with the padding of an uncompressed row (5 pixels padded
+         // to 8 bytes): every row's runs end three pixels past the row, before the end of line.
+         BmpLayout s;
+         s.width = 5;
+         s.height = 3;
+         s.bits = 8;
+         s.compression = 1;
+         s.colorsUsed = 4;
+         s.palette = {kBlack, kRed, kGreen, kBlue};
+         s.pixels = {
+             5, 1, 3, 0, 0, 0,                    // bottom row: five red, then the padding
+             2, 2, 3, 3, 3, 0, 0, 0,              // two green, three blue, padding
+             0, 8, 1, 2, 3, 1, 2, 0, 0, 0, 0, 0,  // absolute run of 8 with the padding inside it
+             0, 1,
+         };
+         return s;
+     },
+     ImageFromRows({
+         {kRed, kGreen, kBlue, kRed, kGreen},
+         {kGreen, kGreen, kBlue, kBlue, kBlue},
+         {kRed, kRed, kRed, kRed, kRed},
+     })},
     {"RleWithoutEndOfBitmapAfterLastRow",
      [] {
          BmpLayout s;
@@ -491,27 +551,6 @@ INSTANTIATE_TEST_SUITE_P(Bmp, BmpHandMadeTest, ::testing::ValuesIn(kHandCases),
 
 // ---------------------------------------------------------------------------------------------
 // Damaged and unsupported files
-
-// A valid 4 x 2 bitmap of 8 bits with a 2-entry colour table, the base of most damage below.
-BmpLayout Valid8Bit()
-{
-    BmpLayout s;
-    s.width = 4;
-    s.height = 2;
-    s.bits = 8;
-    s.colorsUsed = 2;
-    s.palette = {kBlack, kWhite};
-    s.pixels = {0, 1, 0, 1, 1, 0, 1, 0};
-    return s;
-}
-
-BmpLayout Rle8Base(Bytes stream)
-{
-    BmpLayout s = Valid8Bit();
-    s.compression = 1;
-    s.pixels = std::move(stream);
-    return s;
-}
 
 struct DamageCase {
     const char* name;
@@ -577,10 +616,6 @@ const DamageCase kDamageCases[] = {
     {"Mask16PastSixteenBits", [] { return MakeBmp(With(Valid8Bit(), [](BmpLayout& s) { s.bits = 16; s.compression = 3; s.palette.clear(); s.colorsUsed = 0; s.afterHeader = {0x1F0000, 0x3E0, 0x1F}; s.pixels.assign(16, 0); })); }, kInvalid},
     {"MasksTruncated", [] { return Truncated(MakeBmp(With(Valid8Bit(), [](BmpLayout& s) { s.bits = 32; s.compression = 3; s.palette.clear(); s.colorsUsed = 0; s.afterHeader = {0xFF0000, 0xFF00, 0xFF}; s.pixels.clear(); })), 14 + 40 + 6); }, kInvalid},
     {"RleTopDown", [] { return MakeBmp(With(Rle8Base({8, 1, 0, 0, 8, 1, 0, 1}), [](BmpLayout& s) { s.height = -2; })); }, kInvalid},
-    {"RleRunPastRowEnd", [] { return MakeBmp(Rle8Base({5, 1, 0, 1})); }, kInvalid},
-    {"RleRunsAddUpPastRowEnd", [] { return MakeBmp(Rle8Base({3, 1, 2, 0, 0, 1})); }, kInvalid},
-    {"RleAbsoluteRunPastRowEnd", [] { return MakeBmp(Rle8Base({0, 5, 1, 1, 1, 1, 1, 0, 0, 1})); }, kInvalid},
-    {"Rle4RunPastRowEnd", [] { return MakeBmp(With(Rle8Base({5, 0x11, 0, 1}), [](BmpLayout& s) { s.bits = 4; s.compression = 2; })); }, kInvalid},
     {"RleDeltaPastImageTop", [] { return MakeBmp(Rle8Base({0, 2, 0, 2, 1, 1, 0, 1})); }, kInvalid},
     {"RleDeltaPastRowEnd", [] { return MakeBmp(Rle8Base({0, 2, 5, 0, 0, 1})); }, kInvalid},
     {"RleRunAfterLastRow", [] { return MakeBmp(Rle8Base({0, 0, 0, 0, 2, 1, 0, 1})); }, kInvalid},
