@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QWebEngineView>
 
@@ -431,20 +432,28 @@ TEST_F(DocumentIoTest, DownloadsRunTogetherAndACancelledOneKeepsItsAddress)
     TinyHttpServer hanging("", 200, true);
     Fill("<img src=\"" + hanging.Url("/a.gif") + "\"><img src=\"" + hanging.Url("/b.gif") + "\"><img src=\"" +
          quick.Url("/c.gif") + "\">");
-    // Both hanging downloads are under way at once; then the user cancels.
+    // The quick download is done while the hanging ones are under way; then the user cancels. The
+    // page itself asks the servers for its pictures too, so the servers' counts include its requests.
     QTimer cancel;
+    bool cancelledByUser = false;
     QObject::connect(&cancel, &QTimer::timeout, [&] {
         auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
-        if (progress && hanging.paths().size() == 2 && quick.answered() == 1)
-            progress->cancel();
+        if (progress && !cancelledByUser && progress->value() == 1 && hanging.paths().size() >= 2) {
+            cancelledByUser = true;
+            QTest::keyClick(progress, Qt::Key_Escape);
+        }
     });
     cancel.start(20);
     QStringList refused;
     ASSERT_NO_THROW(refused = html::SaveDocument(*engine_, state_, 60000));
+    EXPECT_TRUE(cancelledByUser);
     EXPECT_EQ(ReadAll(state_.DocumentPath), "<img src=\"" + hanging.Url("/a.gif").toUtf8() + "\"><img src=\"" +
                                                 hanging.Url("/b.gif").toUtf8() + "\"><img src=\"" + work_.toUtf8() +
                                                 "c.gif\">\r\n");
-    EXPECT_EQ(refused.size(), 2);
+    ASSERT_EQ(refused.size(), 2);
+    // Ended by the cancel, not by the time-out.
+    for (const QString& line : refused)
+        EXPECT_TRUE(line.contains("cancelled")) << line.toStdString();
     EXPECT_FALSE(QFileInfo::exists(work_ + "a.gif"));
     EXPECT_EQ(ReadAll(work_ + "c.gif"), "GIF89a quick");
 }
