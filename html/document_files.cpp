@@ -2,10 +2,10 @@
 
 #include "common/error.h"
 #include "common/paths.h"
+#include "imaging/text_encoding.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QStringDecoder>
 
 namespace html {
 
@@ -135,53 +135,19 @@ QString NormalizeMarkup(const QString& markup)
     return lowered;
 }
 
-namespace {
-
-// Windows-1252 bytes 0x80 to 0x9F; the five the code page leaves undefined stay the C1 control of
-// the same number, so that they too come back as the byte they were.
-constexpr char16_t kWindows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-char16_t Windows1252Char(unsigned char byte)
-{
-    return byte >= 0x80 && byte < 0xA0 ? kWindows1252High[byte - 0x80] : char16_t(byte);
-}
-
-// The byte of a character in Windows-1252, or -1 when the code page has none for it.
-int Windows1252Byte(char16_t c)
-{
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return c;
-    for (int i = 0; i < 32; ++i)
-        if (kWindows1252High[i] == c)
-            return 0x80 + i;
-    return -1;
-}
-
-bool IsValidUtf8(QByteArrayView bytes)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    [[maybe_unused]] const QString text = decoder.decode(bytes);
-    return !decoder.hasError();
-}
-
-}  // namespace
-
 FragmentText DecodeFragment(QByteArrayView bytes)
 {
     QByteArray kept = bytes.toByteArray();
     kept.removeIf([](char c) { return c == '\0'; });
     FragmentText result;
     QString text;
-    if (IsValidUtf8(kept)) {
+    if (imaging::IsValidUtf8(kept.constData(), std::size_t(kept.size()))) {
         text = QString::fromUtf8(kept);
         result.encoding = FragmentEncoding::Utf8;
     } else {
         text.resize(kept.size());
         for (qsizetype i = 0; i < kept.size(); ++i)
-            text[i] = QChar(Windows1252Char(static_cast<unsigned char>(kept[i])));
+            text[i] = QChar(imaging::Windows1252Char(static_cast<unsigned char>(kept[i])));
         result.encoding = FragmentEncoding::Windows1252;
     }
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -201,7 +167,7 @@ QByteArray EncodeFragmentText(const QString& text, FragmentEncoding encoding)
     bytes.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
-        const int byte = Windows1252Byte(c);
+        const int byte = imaging::Windows1252Byte(c);
         if (byte >= 0) {
             bytes += char(byte);
             continue;

@@ -4,6 +4,7 @@
 
 #include "imaging/codecs/bmp_internal.h"
 #include "imaging/error.h"
+#include "imaging/text_encoding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -215,13 +216,9 @@ static std::optional<Region> CombineRegions(const Region& current, const Region&
 
 std::u32string AnsiText(ByteSpan bytes, int charset)
 {
-    static constexpr char16_t kHigh[32] = {0x20AC, 0x81, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D, 0x017D, 0x8F,
-                                           0x90, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D, 0x017E, 0x0178};
     std::u32string text;
     for (std::uint8_t b : bytes)
-        text.push_back(charset != 2 && b >= 0x80 && b < 0xA0 ? char32_t(kHigh[b - 0x80]) : char32_t(b));
+        text.push_back(charset != 2 ? char32_t(Windows1252Char(b)) : char32_t(b));
     return text;
 }
 
