@@ -514,17 +514,22 @@ void TEditorForm::editorDocumentComplete()
     } catch (const std::exception& e) {
         std::fprintf(stderr, "html: %s\n", e.what());
     }
-    ShowDefaultFont();
-    StateTimer->start();
-    // The person starts typing where the document is, not in the first box of a toolbar.
-    editor->setFocus(Qt::OtherFocusReason);
-    engine_->Post(QStringLiteral("focus"));
+    ResumeEditing();
     if (!loaded) {
         // The editor shows empty; a save now would replace a document the user never saw.
         documentUnreadable_ = true;
         common::ShowMessageBox(common::FormatText(common::TranslateText(QStringLiteral("Cannot open file %s")), {state_.DocumentPath}),
                        common::MessageKind::Error, common::MessageButton::Ok);
     }
+}
+
+void TEditorForm::ResumeEditing()
+{
+    ShowDefaultFont();
+    StateTimer->start();
+    // The person starts typing where the document is, not in the first box of a toolbar.
+    editor->setFocus(Qt::OtherFocusReason);
+    engine_->Post(QStringLiteral("focus"));
 }
 
 QList<QAction*> TEditorForm::ContextMenuActions()
@@ -611,10 +616,7 @@ void TEditorForm::RestoreAfterRendererEnded()
     } catch (const std::exception& e) {
         std::fprintf(stderr, "html: %s\n", e.what());
     }
-    ShowDefaultFont();
-    StateTimer->start();
-    editor->setFocus(Qt::OtherFocusReason);
-    engine_->Post(QStringLiteral("focus"));
+    ResumeEditing();
     DisplayHint(common::TranslateText(
         QStringLiteral("The editing engine stopped unexpectedly; the document was reloaded with your last changes.")));
 }

@@ -150,6 +150,8 @@ private:
     bool AskToSave();
     QString DocumentFileName() const;
     void RestoreAfterRendererEnded();
+    // A document is in the page: the font box, the state tick and the keyboard focus follow it.
+    void ResumeEditing();
     // The page's text shows in Times New Roman or, without it, in an installed serif face.
     void ShowDefaultFont();
     // Waits (user input excluded) until the page is back after its renderer ended; false when it
