@@ -74,21 +74,6 @@ std::optional<QString> LocalizedLocalSrc(const QString& source, const CallState&
     return copy;
 }
 
-std::optional<QString> LocalizedSrc(const QString& src, const CallState& state, int downloadTimeoutMs)
-{
-    const QString source = CleanUrl(src);
-    if (source.isEmpty())
-        return std::nullopt;
-    if (source.contains(QStringLiteral("://"))) {
-        // A picture that does not arrive keeps its address.
-        const QString copy = UniqueWorkFileName(source, state.WorkFolder, state.DocumentPath);
-        if (!DownloadToFile(QUrl(source), copy, downloadTimeoutMs))
-            return std::nullopt;
-        return copy;
-    }
-    return LocalizedLocalSrc(source, state, nullptr);
-}
-
 // One pass over the elements with tag: the new values are gathered until the first failure (the
 // pass ends there; what was gathered so far is kept). A value that is already there is not written
 // again (writing a picture's src makes the engine load it anew). localize takes the element's
@@ -121,17 +106,6 @@ void WriteGathered(Engine& engine, const QVariantList& writes)
         engine.Call(QStringLiteral("setElementAttributes"), {QVariant(writes)});
     } catch (const std::exception&) {
     }
-}
-
-// A free name in the work folder for a download, taken at once by an empty file so that the
-// downloads running together never choose the same one.
-QString ReservedDownloadName(const QString& source, const CallState& state)
-{
-    const QString name = UniqueWorkFileName(source, state.WorkFolder, state.DocumentPath);
-    QFile placeholder(name);
-    if (placeholder.open(QIODevice::WriteOnly))
-        placeholder.close();
-    return name;
 }
 
 }  // namespace
@@ -178,12 +152,28 @@ void LocalizeLink(Engine& engine, const CallState& state, const QString& element
         SetElementAttribute(engine, elementId, QStringLiteral("href"), *href);
 }
 
-void LocalizeImage(Engine& engine, const CallState& state, const QString& elementId, int downloadTimeoutMs)
+QString ReservedDownloadName(const QString& source, const CallState& state)
+{
+    const QString name = UniqueWorkFileName(source, state.WorkFolder, state.DocumentPath);
+    QFile placeholder(name);
+    if (placeholder.open(QIODevice::WriteOnly))
+        placeholder.close();
+    return name;
+}
+
+bool IsRemoteAddress(const QString& source)
+{
+    return source.contains(QStringLiteral("://"));
+}
+
+void LocalizeImage(Engine& engine, const CallState& state, const QString& elementId)
 {
     if (elementId.isEmpty())
         return;
-    const QString src = ElementAttribute(engine, elementId, QStringLiteral("src"));
-    if (const std::optional<QString> value = LocalizedSrc(src, state, downloadTimeoutMs))
+    const QString source = CleanUrl(ElementAttribute(engine, elementId, QStringLiteral("src")));
+    if (IsRemoteAddress(source))
+        return;
+    if (const std::optional<QString> value = LocalizedLocalSrc(source, state, nullptr))
         SetElementAttribute(engine, elementId, QStringLiteral("src"), *value);
 }
 
@@ -206,7 +196,7 @@ QStringList LocalizeImages(Engine& engine, const CallState& state, int downloadT
         engine, QStringLiteral("IMG"), QStringLiteral("src"), QStringLiteral("rawSrc"),
         [&](const QString& src, const QVariant& uid) -> std::optional<QString> {
             const QString source = CleanUrl(src);
-            if (!source.contains(QStringLiteral("://")))
+            if (!IsRemoteAddress(source))
                 return LocalizedLocalSrc(source, state, &refused);
             downloads.push_back({QUrl(source), ReservedDownloadName(source, state)});
             downloadIds.append(uid);

@@ -33,11 +33,20 @@ QStringList SaveDocument(Engine& engine, const CallState& state, int downloadTim
 
 // The per-element passes, also used when a link or picture first becomes current. elementId is
 // the element's uniqueID (empty: nothing happens). Engine failures and damaged escapes in the URL
-// throw common::Error for the caller's guard; a failed copy or download does not (the element then
-// names a file in the work folder that is not there).
+// throw common::Error for the caller's guard; a failed copy does not (the element then names a
+// file in the work folder that is not there). A remote picture is left as it is: its download
+// must not hold up the caller, so the caller runs it (see FileDownload) under a name from
+// ReservedDownloadName.
 void LocalizeLink(Engine& engine, const CallState& state, const QString& elementId);
-void LocalizeImage(Engine& engine, const CallState& state, const QString& elementId,
-                   int downloadTimeoutMs = kDefaultDownloadTimeoutMs);
+void LocalizeImage(Engine& engine, const CallState& state, const QString& elementId);
+
+// A picture's source (as CleanUrl gives it) that names a file on a server, not on this computer.
+bool IsRemoteAddress(const QString& source);
+
+// A free name in the work folder for downloading source, taken at once by an empty file so that
+// downloads running at the same time never choose the same one. The caller removes the file when
+// the download fails.
+QString ReservedDownloadName(const QString& source, const CallState& state);
 
 // Every link (picture) of the document in turn, under one guard: the first failure ends the pass
 // silently and leaves the remaining elements as they are. A local file is copied only when

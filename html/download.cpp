@@ -3,14 +3,12 @@
 #include "common/interface_texts.h"
 
 #include <QEventLoop>
-#include <QProgressDialog>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QProgressDialog>
 #include <QSaveFile>
 #include <QTimer>
-
-#include <memory>
 
 namespace html {
 
@@ -22,86 +20,106 @@ constexpr qint64 kMaxDownloadBytes = 256LL * 1024 * 1024;
 
 }  // namespace
 
-bool DownloadToFile(const QUrl& url, const QString& path, int timeoutMs)
+FileDownload::FileDownload(QNetworkAccessManager& manager, const QUrl& url, const QString& path, QObject* parent)
+    : QObject(parent)
 {
     const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != u"http" && scheme != u"https"))
-        return false;
-
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-
-    QNetworkAccessManager manager;
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply* reply = manager.get(request);  // owned by manager
-
-    // Abandoned: timed out, too large or not writable. The reply's own error covers the rest.
-    bool abandoned = false;
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::readyRead, &loop, [&] {
-        const QByteArray chunk = reply->readAll();
-        if (abandoned)
+    if (url.isValid() && (scheme == u"http" || scheme == u"https")) {
+        file_ = std::make_unique<QSaveFile>(path);
+        if (file_->open(QIODevice::WriteOnly)) {
+            QNetworkRequest request(url);
+            request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+            reply_ = manager.get(request);
+            connect(reply_, &QNetworkReply::readyRead, this, &FileDownload::Receive);
+            connect(reply_, &QNetworkReply::finished, this, &FileDownload::Finish);
             return;
-        if (file.size() + chunk.size() > kMaxDownloadBytes || file.write(chunk) != chunk.size()) {
-            abandoned = true;
-            reply->abort();
         }
-    });
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    }
+    // Nothing can be fetched: the failure is reported from the event loop like any other end.
+    QMetaObject::invokeMethod(this, &FileDownload::Finish, Qt::QueuedConnection);
+}
+
+FileDownload::~FileDownload()
+{
+    if (finished_)
+        return;
+    if (reply_) {
+        disconnect(reply_, nullptr, this, nullptr);
+        reply_->abort();
+        reply_->deleteLater();
+    }
+    if (file_)
+        file_->cancelWriting();
+}
+
+void FileDownload::Abandon()
+{
+    if (finished_)
+        return;
+    abandoned_ = true;
+    Finish();
+}
+
+void FileDownload::Receive()
+{
+    if (!reply_)
+        return;
+    const QByteArray chunk = reply_->readAll();
+    if (abandoned_)
+        return;
+    if (file_->size() + chunk.size() > kMaxDownloadBytes || file_->write(chunk) != chunk.size())
+        Abandon();
+}
+
+void FileDownload::Finish()
+{
+    if (finished_)
+        return;
+    finished_ = true;
+    if (reply_) {
+        disconnect(reply_, nullptr, this, nullptr);
+        if (!reply_->isFinished())
+            abandoned_ = true;
+        if (!abandoned_) {
+            const QByteArray rest = reply_->readAll();
+            if (file_->write(rest) != rest.size())
+                abandoned_ = true;
+        }
+        const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        succeeded_ = !abandoned_ && reply_->error() == QNetworkReply::NoError && status >= 200 && status < 300 &&
+                     file_->commit();
+        if (!reply_->isFinished())
+            reply_->abort();
+        reply_->deleteLater();
+        reply_ = nullptr;
+    }
+    if (!succeeded_ && file_)
+        file_->cancelWriting();
+    emit Finished(succeeded_);
+}
+
+bool DownloadToFile(const QUrl& url, const QString& path, int timeoutMs)
+{
+    QNetworkAccessManager manager;
+    FileDownload download(manager, url, path);
+    QEventLoop loop;
+    QObject::connect(&download, &FileDownload::Finished, &loop, &QEventLoop::quit);
     QTimer timer;
     timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, &loop, [&] {
-        abandoned = true;
-        reply->abort();
-        loop.quit();
-    });
+    QObject::connect(&timer, &QTimer::timeout, &download, &FileDownload::Abandon);
     timer.start(timeoutMs);
-    if (!reply->isFinished())
+    if (!download.IsFinished())
         loop.exec(QEventLoop::ExcludeUserInputEvents);
-    timer.stop();
-
-    if (!abandoned && reply->isFinished()) {
-        const QByteArray rest = reply->readAll();
-        if (file.write(rest) != rest.size())
-            abandoned = true;
-    }
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const bool ok = !abandoned && reply->isFinished() && reply->error() == QNetworkReply::NoError && status >= 200
-                    && status < 300;
-    if (!ok) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return download.Succeeded();
 }
-
-namespace {
-
-// One download of DownloadAll: its reply, and the file written as the body arrives.
-struct Transfer {
-    DownloadJob* job = nullptr;
-    QNetworkReply* reply = nullptr;
-    std::unique_ptr<QSaveFile> file;
-    bool abandoned = false;
-    bool finished = false;
-};
-
-bool Succeeded(const Transfer& transfer)
-{
-    const int status = transfer.reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    return !transfer.abandoned && transfer.reply->error() == QNetworkReply::NoError && status >= 200 && status < 300;
-}
-
-}  // namespace
 
 bool DownloadAll(std::vector<DownloadJob>& jobs, int timeoutMs, QWidget* progressParent)
 {
+    if (jobs.empty())
+        return true;
     QNetworkAccessManager manager;
-    std::vector<std::unique_ptr<Transfer>> transfers;
+    std::vector<std::unique_ptr<FileDownload>> downloads;
     QEventLoop loop;
-    int pending = 0;
     std::unique_ptr<QProgressDialog> progress;
     if (progressParent) {
         progress = std::make_unique<QProgressDialog>(common::TranslateText(QStringLiteral("Downloading pictures...")),
@@ -114,58 +132,23 @@ bool DownloadAll(std::vector<DownloadJob>& jobs, int timeoutMs, QWidget* progres
         progress->setAutoReset(false);
         progress->setValue(0);
     }
-    const auto finish = [&](Transfer& transfer) {
-        if (transfer.finished)
-            return;
-        transfer.finished = true;
-        if (!transfer.abandoned) {
-            const QByteArray rest = transfer.reply->readAll();
-            if (transfer.file->write(rest) != rest.size())
-                transfer.abandoned = true;
-        }
-        transfer.job->done = Succeeded(transfer) && transfer.file->commit();
-        if (!transfer.job->done)
-            transfer.file->cancelWriting();
-        --pending;
-        if (progress)
-            progress->setValue(int(jobs.size()) - pending);
-        if (pending == 0)
-            loop.quit();
-    };
+    int pending = int(jobs.size());
     for (DownloadJob& job : jobs) {
         job.done = false;
-        const QString scheme = job.url.scheme().toLower();
-        if (!job.url.isValid() || (scheme != u"http" && scheme != u"https"))
-            continue;
-        auto transfer = std::make_unique<Transfer>();
-        transfer->job = &job;
-        transfer->file = std::make_unique<QSaveFile>(job.path);
-        if (!transfer->file->open(QIODevice::WriteOnly))
-            continue;
-        QNetworkRequest request(job.url);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-        transfer->reply = manager.get(request);
-        Transfer* t = transfer.get();
-        QObject::connect(t->reply, &QNetworkReply::readyRead, &loop, [t] {
-            const QByteArray chunk = t->reply->readAll();
-            if (t->abandoned)
-                return;
-            if (t->file->size() + chunk.size() > kMaxDownloadBytes || t->file->write(chunk) != chunk.size()) {
-                t->abandoned = true;
-                t->reply->abort();
-            }
+        auto download = std::make_unique<FileDownload>(manager, job.url, job.path);
+        QObject::connect(download.get(), &FileDownload::Finished, &loop, [&, done = &job.done](bool succeeded) {
+            *done = succeeded;
+            --pending;
+            if (progress)
+                progress->setValue(int(jobs.size()) - pending);
+            if (pending == 0)
+                loop.quit();
         });
-        QObject::connect(t->reply, &QNetworkReply::finished, &loop, [&finish, t] { finish(*t); });
-        ++pending;
-        transfers.push_back(std::move(transfer));
+        downloads.push_back(std::move(download));
     }
     const auto abandonAll = [&] {
-        for (const auto& transfer : transfers) {
-            if (!transfer->finished) {
-                transfer->abandoned = true;
-                transfer->reply->abort();
-            }
-        }
+        for (const auto& download : downloads)
+            download->Abandon();
     };
     bool cancelled = false;
     QTimer timer;
@@ -176,11 +159,9 @@ bool DownloadAll(std::vector<DownloadJob>& jobs, int timeoutMs, QWidget* progres
             cancelled = true;
             abandonAll();
         });
-    if (pending > 0) {
-        timer.start(timeoutMs);
-        // The dialog takes the user's input while it is up; without one nothing may reach the window.
-        loop.exec(progress ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
-    }
+    timer.start(timeoutMs);
+    // The dialog takes the user's input while it is up; without one nothing may reach the window.
+    loop.exec(progress ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     return !cancelled;
 }
 

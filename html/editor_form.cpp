@@ -610,6 +610,9 @@ void TEditorForm::RestoreAfterRendererEnded()
             SetInnerHtml(*engine_, stateSync_->KeptMarkup());
             RefreshTableBorders(*engine_, state_.ShowBorders);
             engine_->Call(QStringLiteral("setCaretPath"), {stateSync_->KeptCaret()});
+            // Undo goes on where it was: the history's kept steps lead to the kept document.
+            if (const QVariantMap history = stateSync_->KeptHistory(); !history.isEmpty())
+                engine_->Call(QStringLiteral("restoreHistory"), {history});
         } else {
             LoadDocument(*engine_, state_);
         }

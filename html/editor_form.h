@@ -85,7 +85,8 @@ public:
     void StateTimerTimer();
     void editorDocumentComplete();
     // The page's renderer ended: the page is loaded anew and the document rebuilt from what the
-    // state tick kept, the caret put back where it was, and the user told in one line.
+    // state tick kept, the caret put back where it was, the undo history given its kept steps
+    // back, and the user told in one line.
     void editorRendererTerminated();
     // The page's own menu (Back, Forward, Save page...) is replaced by the editing commands that
     // apply where the user clicked: the clipboard always, the table commands in a cell, the

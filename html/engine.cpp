@@ -270,6 +270,7 @@ QVariant Engine::Call(const QString& name, const QVariantList& args, int timeout
         QVariant value;
     };
     auto answer = std::make_shared<Answer>();
+    ++commandCount_;
     QEventLoop loop;
     QPointer<QEventLoop> loopGuard(&loop);
     view_->page()->runJavaScript(CallText(name, args), QWebEngineScript::ApplicationWorld,
@@ -324,6 +325,7 @@ void Engine::Post(const QString& name, const QVariantList& args)
 {
     if (!ready_)
         return;
+    ++commandCount_;
     view_->page()->runJavaScript(CallText(name, args), QWebEngineScript::ApplicationWorld);
 }
 

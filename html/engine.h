@@ -56,6 +56,10 @@ public:
     // Calls a command without waiting for its result.
     void Post(const QString& name, const QVariantList& args = {});
 
+    // How many commands Call and Post have sent: a change of it tells the state tick that the
+    // document or the selection may have changed without the user's input.
+    quint64 CommandCount() const { return commandCount_; }
+
     // Adds script, a part that registers more commands through window.__editorEngine.register,
     // after the parts built into the library: it runs with them on every later load, and at once
     // when the page has loaded already. The product's commands are all built in; this is for
@@ -75,6 +79,7 @@ private:
     QWebEngineView* view_;
     bool ready_ = false;
     bool rendererEnded_ = false;
+    quint64 commandCount_ = 0;
 };
 
 }  // namespace html

@@ -18,11 +18,16 @@
         return;
 
     const STEP_LIMIT = 300;
+    // What the window keeps of the history to put it back after the renderer ends: the newest
+    // steps only, so that a large document cannot make the copy outgrow memory.
+    const KEPT_STEPS = 100;
+    const KEPT_CHARACTERS = 4 * 1024 * 1024;
     // Commands that only look or move the selection: they neither make nor end a step, so that
     // the state tick does not cut a run of typing into tenths of a second.
     const PASSIVE = new Set([
         'stateTick', 'getInnerHtml', 'queryCommandState', 'queryCommandValue', 'selectionType', 'overwrite',
-        'focus', 'caretPath', 'setCaretPath', 'canUndo', 'canRedo', 'markupIfChanged',
+        'focus', 'caretPath', 'setCaretPath', 'canUndo', 'canRedo', 'markupIfChanged', 'historyIfChanged',
+        'restoreHistory',
     ]);
     // Typing that may continue a run: the same kind extends the step.
     const RUN_KINDS = { insertText: 'text', insertCompositionText: 'text', deleteContentBackward: 'delete',
@@ -34,6 +39,12 @@
     let open = false;        // a change has begun since the baseline
     let runKind = '';
     let changedSinceRead = true;
+    // Each step gets a serial number, so the window is sent each step's mark-up once. They start
+    // from the clock so that they differ from those of the page before a renderer ended, whose
+    // steps the window may still hold.
+    let nextSerial = Date.now() * 1000;
+    let historyChanged = true;
+    let sentSerials = new Set();
 
     function realChange(records) {
         for (const record of records) {
@@ -49,6 +60,7 @@
         changedSinceRead = true;
         if (!open) {
             open = true;
+            historyChanged = true;
             undoStack.push(baseline);
             if (undoStack.length > STEP_LIMIT)
                 undoStack.shift();
@@ -123,7 +135,7 @@
         const html = engine.strippedMarkup(editor, false);
         // Taking the guides off for the read is no change of the document.
         observer.takeRecords();
-        return { html: html, caret: caretPath() };
+        return { html: html, caret: caretPath(), serial: nextSerial++ };
     }
 
     // Ends the step under way: the document as it is now becomes the baseline, and a step that
@@ -137,6 +149,7 @@
         if (undoStack.length && undoStack[undoStack.length - 1].html === now.html)
             undoStack.pop();
         baseline = now;
+        historyChanged = true;
     }
 
     function restore(state) {
@@ -148,6 +161,7 @@
         observer.takeRecords();
         baseline = state;
         changedSinceRead = true;
+        historyChanged = true;
         engine.drawFrames();
     }
 
@@ -159,9 +173,34 @@
         observer.takeRecords();
         baseline = snapshot();
         changedSinceRead = true;
+        historyChanged = true;
     }
 
     baseline = snapshot();
+
+    // The newest steps of a stack, as many as fit in what is left of the kept characters; the
+    // stack's order is kept (oldest first).
+    function keptSteps(stack, budget) {
+        const kept = [];
+        for (let i = stack.length - 1; i >= 0 && kept.length < KEPT_STEPS; --i) {
+            if (stack[i].html.length > budget.left)
+                break;
+            budget.left -= stack[i].html.length;
+            kept.unshift(stack[i]);
+        }
+        return kept;
+    }
+
+    // A step as the window keeps it: its mark-up only the first time it is sent.
+    function sentStep(step, resend) {
+        const known = !resend && sentSerials.has(step.serial);
+        return known ? { serial: step.serial } : { serial: step.serial, html: step.html, caret: step.caret };
+    }
+
+    // A step from the window: a step of this history again.
+    function receivedStep(step) {
+        return { html: String(step.html), caret: step.caret || null, serial: nextSerial++ };
+    }
 
     // ---- the user's own editing ------------------------------------------------------------------
     // While nothing is under way the baseline follows the caret, so an undone step puts the caret
@@ -235,6 +274,37 @@
         },
         caretPath: caretPath,
         setCaretPath: setCaretPath,
+        // The newest undo and redo steps ({undo, redo}, each oldest first, each step {serial, html,
+        // caret}) when the history changed since the last answer, else null. A step sent before
+        // comes as {serial} alone unless resend is set; the window keeps the mark-up by serial.
+        historyIfChanged: function (resend) {
+            if (!historyChanged && !resend)
+                return null;
+            historyChanged = false;
+            const budget = { left: KEPT_CHARACTERS };
+            const undo = keptSteps(undoStack, budget);
+            const redo = keptSteps(redoStack, budget);
+            const answer = { undo: undo.map((step) => sentStep(step, resend)), redo: redo.map((step) => sentStep(step, resend)) };
+            sentSerials = new Set(undo.concat(redo).map((step) => step.serial));
+            return answer;
+        },
+        // Puts back steps the window kept ({undo, redo} as historyIfChanged gave them, with their
+        // mark-up), the document as it stands being where they lead: after the renderer ended and
+        // the document was rebuilt.
+        restoreHistory: function (history) {
+            closeStep();
+            const valid = (list) => Array.isArray(list) && list.every((step) => step && typeof step.html === 'string');
+            if (!history || !valid(history.undo) || !valid(history.redo))
+                return false;
+            undoStack = history.undo.map(receivedStep);
+            redoStack = history.redo.map(receivedStep);
+            open = false;
+            runKind = '';
+            baseline = snapshot();
+            historyChanged = true;
+            sentSerials = new Set();
+            return true;
+        },
         // The document's mark-up when it has changed since the last time this answered it, else
         // null: what the window keeps to rebuild the document should the engine's renderer end.
         markupIfChanged: function () {

@@ -77,17 +77,22 @@
         // panels are not looked up. The command states come as {name: true or false}, colours as
         // 0x00BBGGRR or null, the font size as 1 to 7 or null, the font name without quotes. markup is
         // the document's mark-up when it changed since the last tick (else null), caret the
-        // selection as a path the history's setCaretPath takes.
-        stateTick: function (panels) {
+        // selection as a path the history's setCaretPath takes, history the undo history's steps
+        // when they changed (see the history's historyIfChanged; resendHistory asks for all of
+        // them). When nothing changed since the last answer the answer is just {same: true}.
+        stateTick: function (panels, resendHistory) {
             const key = JSON.stringify(panels || {});
-            if (kept === null || key !== keptFor) {
-                kept = freshState(panels);
-                keptFor = key;
-            }
-            // The mark-up only when the document changed since the last tick; the caret always.
             const commands = engine.commands;
             const markup = commands.markupIfChanged ? commands.markupIfChanged() : null;
-            return Object.assign({}, kept, { markup: markup, caret: commands.caretPath ? commands.caretPath() : null });
+            const history = commands.historyIfChanged ? commands.historyIfChanged(!!resendHistory) : null;
+            if (kept !== null && key === keptFor && markup === null && history === null)
+                return { same: true };
+            if (kept === null || key !== keptFor) {
+                kept = freshState(panels);
+                kept.caret = commands.caretPath ? commands.caretPath() : null;
+                keptFor = key;
+            }
+            return Object.assign({}, kept, { markup: markup, history: history });
         },
     });
 })();

@@ -8,6 +8,7 @@
 #include "html/editor_form.h"
 #include "html/engine.h"
 #include "html/panels/formatting_toolbar.h"
+#include "html/panels/image_panel.h"
 #include "html/panels/insert_table_panel.h"
 #include "html/panels/table_toolbar.h"
 #include "html/table_commands.h"
@@ -18,6 +19,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QBuffer>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -38,6 +45,7 @@
 #include <csignal>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -425,6 +433,169 @@ TEST_F(WindowWorkTest, TheContextMenuOffersWhatAppliesWhereTheCaretIs)
     EXPECT_TRUE(inLinkInCell.contains("MergeBtn"));
     EXPECT_TRUE(inLinkInCell.contains("HyperlinkBtn"));
     EXPECT_FALSE(inLinkInCell.contains("ImageBtn"));
+}
+
+}  // namespace
+
+namespace {
+
+// ---- A picture from the web, fetched while the user works on -----------------------------------
+
+// Holds every request until told to answer; keeps apart the editor's own downloads from the page's
+// requests for the pictures it shows (the browser names itself "Chrome").
+class HoldingServer {
+public:
+    HoldingServer()
+    {
+        server_.listen(QHostAddress::LocalHost);
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* socket = server_.nextPendingConnection()) {
+                socket->setParent(&server_);
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                    const QByteArray request = socket->readAll();
+                    if (!request.contains("Chrome/"))
+                        downloads_.append(QString::fromLatin1(request.split(' ').value(1)));
+                    held_.append(socket);
+                });
+            }
+        });
+    }
+
+    QString Url(const QString& path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(server_.serverPort()).arg(path); }
+    // The paths the editor itself asked for, in order.
+    const QStringList& Downloads() const { return downloads_; }
+
+    // Answers every request still held, with status and body.
+    void Answer(int status, const QByteArray& body)
+    {
+        for (const QPointer<QTcpSocket>& socket : std::exchange(held_, {})) {
+            if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+                continue;
+            socket->write("HTTP/1.1 " + QByteArray::number(status) + " X\r\nContent-Type: image/png\r\nContent-Length: " +
+                          QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+            socket->disconnectFromHost();
+        }
+    }
+
+private:
+    QTcpServer server_;
+    QStringList downloads_;
+    QList<QPointer<QTcpSocket>> held_;
+};
+
+QByteArray PngBytes()
+{
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+class PictureDownloadTest : public WindowWorkTest {
+protected:
+    void SetUp() override
+    {
+        WindowWorkTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        html_test::AddProbes(Engine());
+        if (form_->ImagePanel->isHidden())
+            form_->ImageBtn->trigger();
+        ASSERT_FALSE(form_->ImagePanel->isHidden());
+        html::SetInnerHtml(Engine(), QString("<p id=\"p\">text</p><p><img id=\"a\" src=\"%1\"><img id=\"b\" src=\"%2\"></p>")
+                                         .arg(server_.Url("/a.png"), server_.Url("/b.png")));
+    }
+
+    QString Uid(const QString& selector) { return Engine().Call("elementsBySelector", {selector}).toList().value(0).toString(); }
+    void Select(const QString& selector) { Engine().Call("selectControls", {QVariant(QVariantList{Uid(selector)})}); }
+    QString Source(const QString& selector) { return html::CleanUrl(html::ElementAttribute(Engine(), Uid(selector), "src")); }
+    void TypeInParagraph(const QString& text)
+    {
+        Engine().Call("setCaret", {Uid("#p"), 4});
+        form_->editor->setFocus();
+        Type(text);
+    }
+
+    HoldingServer server_;
+};
+
+TEST_F(PictureDownloadTest, TheWindowGoesOnWhileAPictureDownloadsAndThePictureTakesItsPlaceWhenItArrives)
+{
+    Select("#a");
+    QTRY_COMPARE(server_.Downloads(), QStringList{"/a.png"});
+    // The download hangs; the panel shows the address, and typing reaches the page meanwhile.
+    QTRY_COMPARE(form_->ImagePanel->PictureFile(), server_.Url("/a.png"));
+    TypeInParagraph(" typed");
+    QTRY_VERIFY(Markup().contains("text typed"));
+    EXPECT_EQ(Source("#a"), server_.Url("/a.png"));
+
+    server_.Answer(200, PngBytes());
+    const QString local = work_.Path() + "a.png";
+    QTRY_COMPARE(Source("#a"), local);
+    EXPECT_EQ(ReadBytes(local), PngBytes());
+    EXPECT_EQ(form_->ImagePanel->PictureFile(), local);
+}
+
+TEST_F(PictureDownloadTest, ANewerPictureSupersedesThePendingOneAndAFailedDownloadKeepsTheAddress)
+{
+    Select("#a");
+    QTRY_COMPARE(server_.Downloads(), QStringList{"/a.png"});
+    Select("#b");
+    QTRY_COMPARE(server_.Downloads(), (QStringList{"/a.png", "/b.png"}));
+    QTRY_COMPARE(form_->ImagePanel->PictureFile(), server_.Url("/b.png"));
+    // The first download is abandoned: its name in the work folder is free again.
+    EXPECT_FALSE(QFileInfo::exists(work_.Path() + "a.png"));
+
+    server_.Answer(404, "missing");
+    QTRY_VERIFY(!QFileInfo::exists(work_.Path() + "b.png"));
+    QTest::qWait(300);
+    EXPECT_EQ(Source("#a"), server_.Url("/a.png"));
+    EXPECT_EQ(Source("#b"), server_.Url("/b.png"));
+    EXPECT_EQ(form_->ImagePanel->PictureFile(), server_.Url("/b.png"));
+}
+
+TEST_F(PictureDownloadTest, TheEditorClosesWhileAPictureHangs)
+{
+    Select("#a");
+    QTRY_COMPARE(server_.Downloads(), QStringList{"/a.png"});
+    state_.CloseConfirmed = true;
+    form_->close();
+    form_.reset();
+    // Nothing is left behind for the abandoned download.
+    EXPECT_FALSE(QFileInfo::exists(work_.Path() + "a.png"));
+}
+
+// ---- The undo history across a renderer that ended ---------------------------------------------
+
+TEST_F(WindowWorkTest, UndoGoesOnAfterTheRendererEnded)
+{
+    Type("first words");
+    Key(Qt::Key_Return);
+    Type("second");
+    QTRY_VERIFY(form_->KeptMarkup().contains("second"));
+    QTest::qWait(300);
+    KillRenderer();
+    ASSERT_TRUE(Engine().IsReady());
+    ASSERT_TRUE(Markup().contains("second"));
+
+    form_->activateWindow();
+    QTRY_VERIFY(InputOf(form_->editor)->hasFocus());
+    // Each undo takes back one step of what was done before the renderer ended, newest first.
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    QTRY_VERIFY(!Markup().contains("second"));
+    EXPECT_TRUE(Markup().contains("first words")) << Markup().toStdString();
+    form_->RedoBtn->trigger();
+    QTRY_VERIFY(Markup().contains("second"));
+    EXPECT_TRUE(Markup().contains("first words")) << Markup().toStdString();
+    // And back to the empty document the work began with, never further.
+    for (int i = 0; i < 6; ++i)
+        form_->UndoBtn->trigger();
+    QTRY_VERIFY(!Markup().contains("first"));
+    form_->RedoBtn->trigger();
+    QTRY_VERIFY(Markup().contains("first words"));
 }
 
 }  // namespace
