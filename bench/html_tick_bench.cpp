@@ -1,7 +1,9 @@
 // The cost of the state tick, through the real engine (offscreen):
 // 1. an idle editor window for a while (60 s unless the first argument gives other seconds), first
-//    with its StateTimer stopped as the baseline, then running: the CPU time of this process
-//    (getrusage) and of the web engine's own processes (/proc), each as a percentage of one core;
+//    with its StateTimer stopped as the baseline, then running, then running with a focus change
+//    every tenth of a second (input wakes the tick, so each tick asks the engine, as while the
+//    user works): the CPU time of this process (getrusage) and of the web engine's own processes
+//    (/proc), each as a percentage of one core;
 // 2. single ticks on a 1 MB fragment with all four panels shown: the caret in bold text (every
 //    section runs and resets its panel) and the caret in a link inside a table cell (the tick ends
 //    at the link once it has been read).
@@ -24,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -125,12 +128,24 @@ int IdleEditor(int seconds, const QString& root)
     Wait(3000);
     int ticks = 0;
     QObject::connect(form.StateTimer, &QTimer::timeout, [&ticks] { ++ticks; });
+    // Stands for the user's input: a focus change the tick's input watch sees.
+    QWidget inputTarget;
+    QTimer input;
+    input.setInterval(100);
+    QObject::connect(&input, &QTimer::timeout, [&inputTarget] {
+        QFocusEvent focus(QEvent::FocusIn);
+        QCoreApplication::sendEvent(&inputTarget, &focus);
+    });
     // The same window with the timer stopped first: what an idle web engine costs anyway.
-    for (const bool running : {false, true}) {
+    enum class Mode { Stopped, Running, Woken };
+    for (const Mode mode : {Mode::Stopped, Mode::Running, Mode::Woken}) {
+        const bool running = mode != Mode::Stopped;
         if (running)
             form.StateTimer->start();
         else
             form.StateTimer->stop();
+        if (mode == Mode::Woken)
+            input.start();
         ticks = 0;
         const double ownBefore = ProcessCpuSeconds();
         const double engineBefore = DescendantCpuSeconds();
@@ -140,10 +155,12 @@ int IdleEditor(int seconds, const QString& root)
         const double elapsed = wall.nsecsElapsed() / 1e9;
         const double own = ProcessCpuSeconds() - ownBefore;
         const double engine = DescendantCpuSeconds() - engineBefore;
-        std::printf("idle editor, %.1f s, timer %s, %d ticks\n", elapsed, running ? "running" : "stopped", ticks);
+        std::printf("idle editor, %.1f s, timer %s, %d ticks\n", elapsed,
+                    mode == Mode::Stopped ? "stopped" : mode == Mode::Running ? "running" : "running, input every tick", ticks);
         std::printf("  this process:         %6.2f %% of one core (%.3f s CPU)\n", 100.0 * own / elapsed, own);
         std::printf("  web engine processes: %6.2f %% of one core (%.3f s CPU)\n", 100.0 * engine / elapsed, engine);
     }
+    input.stop();
     state.CloseConfirmed = true;
     return 0;
 }
