@@ -86,8 +86,10 @@ BENCHMARK(BM_GaussianBlurBare)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // An effect through the window, from the click until its result is painted: the copy kept for
 // undo, the effect, the preview and the repaint of the visible view. The snapshot of the state
-// before it is written in the background; each click here comes once the last one is on disk, as
-// for a user who looks at the result before the next command (a quicker click waits for it).
+// before it is written in the background, and then the copy the next command keeps is made there;
+// each click here comes once that work has ended, as for a user who looks at the result before the
+// next command (a quicker click waits for it). The first click after opening copies the picture
+// itself.
 void EffectCommand(benchmark::State& state, const char* button)
 {
     pixmend::TForm1 window(Picture("picture.bmp"), Folder().path());

@@ -20,11 +20,12 @@ void Document::Open(const QString& path)
 
 void Document::Open(const QString& path, imaging::Image image)
 {
+    // The history first: its writing thread may still be reading the image being replaced.
+    history_.Clear();
     image_ = std::move(image);
     path_ = path;
     loaded_ = true;
     modified_ = false;
-    history_.Clear();
 }
 
 void Document::Save()
@@ -40,10 +41,9 @@ void Document::Apply(const std::function<void(imaging::Image&)>& change)
     if (!loaded_)
         return;
     history_.PrepareForPush();
-    imaging::Image before = history_.TakeSpareBuffer();
-    before = image_;
+    imaging::Image before = history_.CopyForPush(image_);
     change(image_);
-    history_.Push(std::move(before));
+    history_.Push(std::move(before), &image_);
     modified_ = true;
 }
 

@@ -1,5 +1,6 @@
 #include "pixmend/image_view.h"
 
+#include "imaging/resampling/reduce.h"
 #include "imaging/resampling/resample.h"
 
 #include <QApplication>
@@ -103,6 +104,13 @@ void ImageView::SetImage(const imaging::Image* image)
 
 void ImageView::Refresh()
 {
+    reduced_ = imaging::Image();
+    reducedFactor_ = 0;
+    Relayout();
+}
+
+void ImageView::Relayout()
+{
     UpdateScrollBars();
     Invalidate();
 }
@@ -115,7 +123,7 @@ void ImageView::SetScale(double scale)
     if (scale == scale_)
         return;
     scale_ = scale;
-    Refresh();
+    Relayout();
 }
 
 void ImageView::SetFilter(imaging::StretchFilter filter)
@@ -137,7 +145,7 @@ void ImageView::SetScrollBarThickness(int thickness)
     // The scroll area places its bars again on a layout request; do it now, not later.
     QEvent request(QEvent::LayoutRequest);
     QCoreApplication::sendEvent(this, &request);
-    Refresh();
+    Relayout();
 }
 
 QPoint ImageView::ScrollPosition() const
@@ -341,11 +349,27 @@ void ImageView::Render()
 
     if (Shows(image_)) {
         const QRect rect = ImageRect();
-        imaging::DrawScaled(*image_, filter_, buffer_, rect.x(), rect.y(), rect.width(), rect.height());
+        imaging::DrawScaled(DrawingSource(rect.size()), filter_, buffer_, rect.x(), rect.y(), rect.width(), rect.height());
         // Stored colours are shown as they are; alpha only matters to the files.
         for (imaging::Pixel& pixel : buffer_.Pixels())
             pixel |= 0xFF000000u;
     }
+}
+
+const imaging::Image& ImageView::DrawingSource(QSize drawn)
+{
+    if (filter_ == imaging::StretchFilter::Nearest)
+        return *image_;
+    // Four source pixels or more per drawn pixel keep the filter's own look.
+    const int factor = std::min({image_->Width() / std::max(1, drawn.width()), image_->Height() / std::max(1, drawn.height()),
+                                 4 * imaging::kMaximumAreaReduction}) / 4;
+    if (factor < 2)
+        return *image_;
+    if (factor != reducedFactor_) {
+        reduced_ = imaging::ReduceByArea(*image_, factor);
+        reducedFactor_ = factor;
+    }
+    return reduced_;
 }
 
 void ImageView::paintEvent(QPaintEvent* /*event*/)

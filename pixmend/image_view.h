@@ -34,7 +34,10 @@ double PreviewFitScale(QSize image);
 // viewport and scrolled when it is larger. It draws with its own stretch filter and only ever
 // computes the visible part, into a viewport-sized buffer that is kept until the image, the
 // scale, the filter, the scroll position or the size changes, so even a very large image pans smoothly.
-// Colours are shown as stored: alpha is ignored, nothing is composed.
+// Drawn many times smaller with a filter other than Nearest (a 24-megapixel picture in the 150 x 150
+// preview), it is drawn from a copy reduced by block averages to at least four times the drawn size,
+// kept until the pixels change: the filter then reads a few taps instead of hundreds per pixel and
+// looks the same. Colours are shown as stored: alpha is ignored, nothing is composed.
 class ImageView : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -109,6 +112,10 @@ protected:
 
 private:
     QSize ScaledSize() const;
+    // Lays out and draws again; the pixels are as they were.
+    void Relayout();
+    // What Render draws the image rectangle from: the image or its reduced copy.
+    const imaging::Image& DrawingSource(QSize drawn);
     void UpdateScrollBars();
     void Invalidate();
     void Render();
@@ -118,6 +125,8 @@ private:
     imaging::StretchFilter filter_ = imaging::StretchFilter::Nearest;
     int thickness_ = 0;
     imaging::Image buffer_;  // the viewport as last drawn
+    imaging::Image reduced_;  // the image reduced by reducedFactor_ (0: none made yet)
+    int reducedFactor_ = 0;
     bool bufferValid_ = false;
     bool updatingScrollBars_ = false;
     int zoomDelta_ = 0;     // Ctrl+wheel turns not yet a whole notch (fine-grained wheels)

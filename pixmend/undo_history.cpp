@@ -43,8 +43,9 @@ QString UndoHistory::PathOf(const Stack& stack, int n) const
     return folder_ + token_ + u'-' + stack.mark + QString::number(n) + QStringLiteral(".bmp");
 }
 
-void UndoHistory::WriteInBackground(Stack& stack, imaging::Image image)
+void UndoHistory::WriteInBackground(Stack& stack, imaging::Image image, const imaging::Image* current)
 {
+    spareIsCurrent_ = false;
     if (stack.count == kDepth) {
         // Missing files are skipped: only this run's own snapshots are ever moved.
         QFile::remove(PathOf(stack, 1));
@@ -58,13 +59,23 @@ void UndoHistory::WriteInBackground(Stack& stack, imaging::Image image)
     held.image = std::make_unique<imaging::Image>(std::move(image));
     ++stack.count;
 
-    auto written = std::make_shared<std::promise<void>>();
+    auto written = std::make_shared<std::promise<bool>>();
     held.written = written->get_future();
-    const auto write = [path = Native(PathOf(stack, held.n)), image = static_cast<const imaging::Image*>(held.image.get()),
-                        written, listener = listener_] {
+    const auto write = [path = Native(PathOf(stack, held.n)), image = held.image.get(), current, written,
+                        listener = listener_] {
         try {
             WriteSnapshot(path, *image);
-            written->set_value();
+            // Only once the file is complete: until then the buffer is the snapshot itself. A copy
+            // that fails (no memory for a larger picture) only means there is none.
+            bool copied = false;
+            if (current) {
+                try {
+                    *image = *current;
+                    copied = true;
+                } catch (const std::exception&) {
+                }
+            }
+            written->set_value(copied);
         } catch (...) {
             written->set_exception(std::current_exception());
         }
@@ -88,8 +99,9 @@ void UndoHistory::Settle(bool wait)
     if (held_->writer.joinable())
         held_->writer.join();
     try {
-        held_->written.get();
+        const bool copied = held_->written.get();
         spare_ = std::move(*held_->image);
+        spareIsCurrent_ = copied;
         held_.reset();
     } catch (const std::exception& e) {
         // The step stays in memory; the written future is spent, which marks it as failed.
@@ -104,6 +116,7 @@ void UndoHistory::SecureHeld()
         return;
     WriteSnapshot(Native(PathOf(*held_->stack, held_->n)), *held_->image);
     spare_ = std::move(*held_->image);
+    spareIsCurrent_ = false;
     held_.reset();
     unreported_.clear();
 }
@@ -130,12 +143,21 @@ void UndoHistory::Forget(Stack& stack)
         QFile::remove(PathOf(stack, stack.count));
 }
 
-void UndoHistory::Push(imaging::Image before)
+imaging::Image UndoHistory::CopyForPush(const imaging::Image& current)
+{
+    Settle(true);
+    imaging::Image copy = std::exchange(spare_, imaging::Image());
+    if (!std::exchange(spareIsCurrent_, false))
+        copy = current;
+    return copy;
+}
+
+void UndoHistory::Push(imaging::Image before, const imaging::Image* current)
 {
     Forget(redo_);
     // Nothing is left to write after PrepareForPush; this only matters to a caller that skipped it.
     SecureHeld();
-    WriteInBackground(undo_, std::move(before));
+    WriteInBackground(undo_, std::move(before), current);
 }
 
 imaging::Image UndoHistory::Step(Stack& from, Stack& to, imaging::Image& current)
@@ -184,6 +206,7 @@ void UndoHistory::Clear()
     Settle(true);
     held_.reset();
     spare_ = imaging::Image();
+    spareIsCurrent_ = false;
     unreported_.clear();
     // Only regular files of this run: a folder or link that happens to match is not ours.
     const QFileInfoList entries = QDir(folder_).entryInfoList({token_ + QStringLiteral("-*.*")}, QDir::Files | QDir::Hidden | QDir::System);

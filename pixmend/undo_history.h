@@ -46,7 +46,8 @@ public:
     QString SnapshotPath(int n) const { return PathOf(undo_, n); }
     QString RedoSnapshotPath(int n) const { return PathOf(redo_, n); }
 
-    // Called on the writing thread each time a background write has ended, written or failed;
+    // Called on the writing thread each time a background write (with the copy made after it)
+    // has ended, written or failed;
     // TakeSnapshotFailure then tells which without waiting.
     void SetWrittenListener(std::function<void()> listener) { listener_ = std::move(listener); }
 
@@ -55,15 +56,22 @@ public:
     // imaging::Error when that one still cannot be written; nothing has changed then.
     void PrepareForPush();
 
-    // An image buffer whose snapshot is on disk, to copy the next state before a command into:
-    // copying into memory already in use is several times quicker than into fresh memory, which
-    // the system has to map and clear page by page. Empty when there is none.
-    imaging::Image TakeSpareBuffer() { return std::exchange(spare_, imaging::Image()); }
+    // A copy of current, the image a new command is about to change, after PrepareForPush. Copying
+    // a large picture takes longer than many commands, so once a snapshot pushed with current is
+    // on disk, the writing thread copies current into the snapshot's buffer, which is no longer
+    // needed, while the user looks at the result; that copy is returned when current has not
+    // changed since. Otherwise current is copied here, into the buffer of the last snapshot
+    // written when there is one: copying into memory already in use is several times quicker than
+    // into fresh memory, which the system has to map and clear page by page.
+    imaging::Image CopyForPush(const imaging::Image& current);
 
     // A new command, after PrepareForPush: before (the image as it was before the command) becomes
     // the newest undo snapshot, written in the background, the oldest dropped beyond ten, and what
     // could be redone is forgotten. Does not throw for a failed write; that is reported later.
-    void Push(imaging::Image before);
+    // current is the image after the command, left unchanged, and alive, until the next call
+    // here that changes the history (PrepareForPush, Undo, Redo, Clear) or until this history
+    // ends; the writing thread reads it for CopyForPush.
+    void Push(imaging::Image before, const imaging::Image* current = nullptr);
 
     // One step back: returns the newest undo snapshot, read back once it is complete on disk (or
     // taken from memory when its write failed), and keeps current, moved from, as the newest redo
@@ -75,8 +83,9 @@ public:
     // One step forward again: the same with the two directions exchanged.
     imaging::Image Redo(imaging::Image& current);
 
-    // Waits until the snapshot being written, if any, is on disk or has failed. Changes nothing
-    // else: the files are complete afterwards.
+    // Waits until the snapshot being written, if any, is on disk or has failed, and the copy for
+    // the next command made after it is done. Changes nothing else: the files are complete
+    // afterwards.
     void WaitForSnapshot() const;
 
     // The text of a background write that failed and has not been reported yet, or empty. Does
@@ -99,13 +108,15 @@ private:
         int n = 0;
         std::unique_ptr<imaging::Image> image;  // read by the writing thread until it ends
         std::thread writer;                           // joinable while the write has not been settled
-        std::future<void> written;                    // ready when the write ended; throws its failure
+        // Ready when the write ended; throws its failure, else tells whether image became a
+        // copy of the current image.
+        std::future<bool> written;
     };
 
     QString PathOf(const Stack& stack, int n) const;
     // Starts writing image as the newest file of stack, the oldest dropped beyond kDepth. Nothing
-    // may be held.
-    void WriteInBackground(Stack& stack, imaging::Image image);
+    // may be held. With current, once the file is written, image's buffer is made a copy of it.
+    void WriteInBackground(Stack& stack, imaging::Image image, const imaging::Image* current = nullptr);
     // Takes in the outcome of a background write: with wait, waits for it; without, only when it
     // has ended. A written snapshot is let go; a failed one stays held and is reported.
     void Settle(bool wait);
@@ -121,7 +132,8 @@ private:
     Stack redo_{QStringLiteral("r")};
     std::optional<Held> held_;
     std::string unreported_;  // the failure text of the held snapshot, until taken
-    imaging::Image spare_;    // the last image written, kept for TakeSpareBuffer
+    imaging::Image spare_;    // the last image written, kept for CopyForPush
+    bool spareIsCurrent_ = false;  // spare_ is a copy of the image last given to Push
     std::function<void()> listener_;
 };
 

@@ -13,6 +13,9 @@
 #include <QFileInfo>
 
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <sys/stat.h>
 
@@ -307,6 +310,73 @@ TEST_F(DocumentTest, UndoStraightAfterAChangeOnALargePictureRestoresItExactly)
         ASSERT_TRUE(ImagesEqual(large, document_.Image())) << "round " << round << " after redo";
     }
     EXPECT_EQ(document_.TakeSnapshotFailure(), "");
+}
+
+// Once a change's snapshot is on disk, the copy of the picture the next change keeps is made in
+// the background. Whatever comes between (waiting or not, undo, redo, opening another picture, a
+// change of size), every step must still bring back exactly the state before it.
+TEST_F(DocumentTest, EveryStepRestoresExactlyHoweverCommandsUndoAndOpenInterleave)
+{
+    ASSERT_TRUE(imaging::SaveImageFile(Picture(2), Native(folder_.File("other.bmp"))));
+    // c: a change (every third one grows the picture), w: the background work ends and is taken
+    // in, u: undo, r: redo, o: the other picture is opened.
+    const char* const scripts[] = {"cwcwcwuuu", "ccccuuuu", "cwcucwuu", "cwurcwuu", "cwcwucwcwuuu",
+                                   "cwocwuc", "cwcuwrwcwuuu", "cwcwcwcwcwcwcwcwcwcwcwcwuuuuuuuuuu"};
+    for (const char* script : scripts) {
+        document_.Open(folder_.File("picture.bmp"));
+        std::vector<Image> undo{};
+        std::vector<Image> redo{};
+        Image current = Picture(1);
+        unsigned number = 0;
+        for (const char* step = script; *step != '\0'; ++step) {
+            const std::string where = std::string(script) + " at " + std::to_string(step - script);
+            switch (*step) {
+            case 'c': {
+                ++number;
+                const bool grow = number % 3 == 0;
+                const auto change = [number, grow](Image& image) {
+                    if (grow) {
+                        Image larger(image.Width() + 1, image.Height(), 0xFF123456u);
+                        for (int y = 0; y < image.Height(); ++y)
+                            for (int x = 0; x < image.Width(); ++x)
+                                larger.At(x, y) = image.At(x, y);
+                        image = std::move(larger);
+                    }
+                    image.At(0, 0) = 0x80000000u | number;
+                };
+                undo.push_back(current);
+                if (undo.size() > 10)
+                    undo.erase(undo.begin());
+                redo.clear();
+                change(current);
+                document_.Apply(change);
+                break;
+            }
+            case 'w':
+                document_.History().WaitForSnapshot();
+                ASSERT_EQ(document_.TakeSnapshotFailure(), "") << where;
+                break;
+            case 'u':
+                ASSERT_TRUE(document_.Undo()) << where;
+                redo.push_back(std::exchange(current, undo.back()));
+                undo.pop_back();
+                break;
+            case 'r':
+                ASSERT_TRUE(document_.Redo()) << where;
+                undo.push_back(std::exchange(current, redo.back()));
+                redo.pop_back();
+                break;
+            case 'o':
+                document_.Open(folder_.File("other.bmp"));
+                current = Picture(2);
+                undo.clear();
+                redo.clear();
+                break;
+            }
+            ASSERT_TRUE(ImagesEqual(current, document_.Image())) << where;
+            ASSERT_EQ(document_.History().Count(), int(undo.size())) << where;
+        }
+    }
 }
 
 TEST_F(DocumentTest, AnUnreadableSnapshotLeavesEverythingAsItWas)

@@ -1,3 +1,4 @@
+#include "imaging/operations/colour_effects.h"
 #include "imaging/resampling/resample.h"
 #include "pixmend/image_view.h"
 #include "pixmend/preview_view.h"
@@ -12,7 +13,10 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
@@ -195,6 +199,45 @@ TEST_F(ImageViewTest, DrawsWithItsOwnFilterAndAgainWhenTheFilterChanges)
         const Image expected = imaging::Resize(image, rect.width(), rect.height(), filter);
         EXPECT_TRUE(ViewportShows(Shown(view_), rect, [&](int x, int y) { return expected.At(x, y); }))
             << static_cast<int>(filter);
+    }
+}
+
+// Drawn many times smaller, a picture is drawn from a block-averaged copy of itself: on smooth
+// content it looks as the filter on the whole picture would draw it, and a refresh after its
+// pixels changed draws the new ones, not the copy made before.
+TEST_F(ImageViewTest, APictureManyTimesSmallerLooksAsTheFilterDrawsItAndFollowsItsPixels)
+{
+    Image image(1800, 1300);
+    for (int y = 0; y < image.Height(); ++y)
+        for (int x = 0; x < image.Width(); ++x)
+            image.At(x, y) = MakePixel(std::uint8_t(x * 255 / 1799), std::uint8_t(y * 255 / 1299),
+                                       std::uint8_t((x / 300 + y / 300) % 2 == 0 ? 40 : 220));
+    Show({160, 160});
+    view_.SetImage(&image);
+    view_.SetFilter(StretchFilter::Lanczos);
+    view_.SetScale(150.0 / 1800);
+    const QRect rect = view_.ImageRect();
+    ASSERT_EQ(rect.size(), QSize(150, 108));
+    for (int round = 0; round < 2; ++round) {
+        const Image direct = imaging::Resize(image, rect.width(), rect.height(), StretchFilter::Lanczos);
+        const QImage shown = Shown(view_);
+        int largest = 0;
+        long long total = 0;
+        for (int y = 0; y < rect.height(); ++y) {
+            for (int x = 0; x < rect.width(); ++x) {
+                const Pixel a = ShownAt(shown, rect.x() + x, rect.y() + y);
+                const Pixel b = direct.At(x, y);
+                for (int shift = 0; shift <= 16; shift += 8) {
+                    const int difference = std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF));
+                    largest = std::max(largest, difference);
+                    total += difference;
+                }
+            }
+        }
+        EXPECT_LE(largest, 40) << "round " << round;  // only at the sharp edges of the squares
+        EXPECT_LE(double(total) / (3.0 * rect.width() * rect.height()), 1.0) << "round " << round;
+        imaging::Invert(image);
+        view_.Refresh();
     }
 }
 

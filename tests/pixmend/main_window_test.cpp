@@ -46,6 +46,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -537,6 +538,48 @@ TEST_F(MainWindowTest, AtItsOwnSizeThePreviewShowsTheAdjustmentWhereverItIsPanne
     Press(*window, "ApplyBrightness");
     EXPECT_TRUE(ImagesEqual(brighter, window->document().Image()));
     EXPECT_TRUE(ImagesEqual(brighter, *view->ShownImage()));
+}
+
+// A picture many times larger than the preview is drawn there from a reduced copy, kept between
+// paints. An effect, and an undo straight after it, must show in the preview at once, and the
+// undo must bring the pixels back exactly while the effect's snapshot may still be in writing.
+TEST_F(MainWindowTest, ThePreviewOfALargePictureFollowsAnEffectAndItsUndo)
+{
+    const Image large = testing_support::PatternImage(1600, 1200, 17);
+    ASSERT_TRUE(imaging::SaveImageFile(large, Native(folder_.File("large.bmp"))));
+    auto window = Start(folder_.File("large.bmp"));
+    auto* preview = window->findChild<pixmend::PreviewView*>("ImgView321");
+    ASSERT_NE(preview, nullptr);
+    const auto shown = [&] { return preview->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    const QRect rect = preview->ImageRect();
+    ASSERT_EQ(rect.size(), QSize(150, 113));
+    const QImage before = shown();
+
+    Press(*window, "InvertBtn");
+    const QImage inverted = shown();
+    // Each filter stage rounds once, so a channel may be off its inverse by one per stage.
+    int far = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QRgb a = before.pixel(x, y);
+            const QRgb b = inverted.pixel(x, y);
+            for (const int shift : {0, 8, 16})
+                if (std::abs(int((a >> shift) & 0xFF) + int((b >> shift) & 0xFF) - 255) > 2)
+                    ++far;
+        }
+    }
+    EXPECT_EQ(far, 0) << "the preview shows the inverted picture";
+
+    Press(*window, "UndoBtn");
+    EXPECT_TRUE(ImagesEqual(large, window->document().Image()));
+    EXPECT_EQ(shown(), before) << "the preview shows the picture as it was";
+    Press(*window, "InvertBtn");
+    Press(*window, "InvertBtn");
+    Press(*window, "UndoBtn");
+    Image expected = large;
+    imaging::Invert(expected);
+    EXPECT_TRUE(ImagesEqual(expected, window->document().Image()));
+    EXPECT_EQ(shown(), inverted);
 }
 
 TEST_F(MainWindowTest, BordersAndResizeEachTakeOneStep)
