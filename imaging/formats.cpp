@@ -21,6 +21,7 @@ struct WriterEntry {
     const char* extension;  // lower case, without the dot
     ImageWriter write;
     StreamingWriter stream;
+    RowWriter rows;
 };
 
 // Picks the overload of a writer that returns the whole file, or the one that streams.
@@ -34,16 +35,32 @@ void InOnePiece(const Image& image, ByteSink& sink)
     sink.Write(write(image));
 }
 
+// A writer that needs the whole picture, given the source's rows gathered into one.
+template <ImageWriter write>
+void FromWholeImage(RowSource& rows, ByteSink& sink)
+{
+    Image image = Image::Uninitialised(rows.Width(), rows.Height());
+    std::vector<const Pixel*> band(1);
+    for (int y = 0; y < image.Height(); ++y) {
+        rows.Band(y, 1, band.data());
+        std::copy_n(band[0], image.Width(), image.Row(y));
+    }
+    sink.Write(write(image));
+}
+
+// Picks the overload of a writer that takes its rows from a source.
+constexpr RowWriter FromRows(RowWriter write) { return write; }
+
 // The extensions that Save writes. Icons, metafiles and Photo CD pictures are read, never written.
 const WriterEntry kWriters[] = {
-    {"bmp", Whole(WriteBmp), Streaming(WriteBmp)},
-    {"jpg", Whole(WriteJpeg), Streaming(WriteJpeg)},
-    {"jpeg", Whole(WriteJpeg), Streaming(WriteJpeg)},
-    {"gif", WriteGif, InOnePiece<WriteGif>},
-    {"png", Whole(WritePng), Streaming(WritePng)},
-    {"pcx", WritePcx, InOnePiece<WritePcx>},
-    {"tif", Whole(WriteTiff), Streaming(WriteTiff)},
-    {"tga", Whole(WriteTga), Streaming(WriteTga)},
+    {"bmp", Whole(WriteBmp), Streaming(WriteBmp), FromRows(WriteBmp)},
+    {"jpg", Whole(WriteJpeg), Streaming(WriteJpeg), FromRows(WriteJpeg)},
+    {"jpeg", Whole(WriteJpeg), Streaming(WriteJpeg), FromRows(WriteJpeg)},
+    {"gif", WriteGif, InOnePiece<WriteGif>, FromWholeImage<WriteGif>},
+    {"png", Whole(WritePng), Streaming(WritePng), FromRows(WritePng)},
+    {"pcx", WritePcx, InOnePiece<WritePcx>, FromWholeImage<WritePcx>},
+    {"tif", Whole(WriteTiff), Streaming(WriteTiff), FromRows(WriteTiff)},
+    {"tga", Whole(WriteTga), Streaming(WriteTga), FromRows(WriteTga)},
 };
 
 const WriterEntry* FindWriterEntry(std::string_view path)
@@ -138,6 +155,15 @@ bool SaveImageFile(const Image& image, const std::string& path)
     // Encoded straight into the new file: the temporary file and the rename already keep a failed
     // write from leaving a partial file at path.
     ReplaceFile(path, [&](ByteSink& sink) { entry->stream(image, sink); });
+    return true;
+}
+
+bool SaveImageRows(RowSource& rows, const std::string& path)
+{
+    const WriterEntry* entry = FindWriterEntry(path);
+    if (!entry)
+        return false;
+    ReplaceFile(path, [&](ByteSink& sink) { entry->rows(rows, sink); });
     return true;
 }
 

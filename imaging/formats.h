@@ -44,4 +44,10 @@ ImageWriter FindImageWriter(std::string_view path);
 // be written) and leaves path as it was. An extension without a writer writes nothing and returns false.
 bool SaveImageFile(const Image& image, const std::string& path);
 
+// As SaveImageFile, with the picture's rows taken from rows a band at a time as they are written,
+// so that a picture made on the fly is never whole in memory (GIF and PCX, which need the whole
+// picture, gather it first). The file is byte for byte what SaveImageFile writes for the picture
+// the rows make.
+bool SaveImageRows(RowSource& rows, const std::string& path);
+
 }  // namespace imaging

@@ -6,8 +6,12 @@
 #include <string>
 
 namespace batch {
+namespace {
 
-void ApplyOperation(imaging::Image& image, std::string_view argument)
+// Runs use with the command that argument names and its value, turning a value the command does
+// not take into an error that quotes the argument.
+template <typename Use>
+auto WithCommand(std::string_view argument, Use use)
 {
     const std::size_t eq = argument.find('=');
     const std::string_view name = argument.substr(0, eq);
@@ -21,10 +25,26 @@ void ApplyOperation(imaging::Image& image, std::string_view argument)
     if (!command)
         throw imaging::Error("Unknown operation: " + std::string(argument));
     try {
-        command->apply(image, value);
+        return use(*command, value);
     } catch (const imaging::BadCommandValue& e) {
         throw bad(e.what());
     }
+}
+
+}  // namespace
+
+void ApplyOperation(imaging::Image& image, std::string_view argument)
+{
+    WithCommand(argument, [&image](const imaging::ImageCommand& command, std::string_view value) {
+        command.apply(image, value);
+    });
+}
+
+std::unique_ptr<imaging::RowSource> OperationRows(const imaging::Image& image, std::string_view argument)
+{
+    return WithCommand(argument, [&image](const imaging::ImageCommand& command, std::string_view value) {
+        return command.rows ? command.rows(image, value) : std::unique_ptr<imaging::RowSource>();
+    });
 }
 
 }  // namespace batch

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,9 +75,19 @@ int Run(int argc, char** argv)
         throw imaging::Error("No writer for the file extension (." + imaging::FileExtension(output) + ")");
 
     imaging::Image image = imaging::ReadImageFile(input);
-    for (int i = 3; i < argc; ++i)
-        batch::ApplyOperation(image, argv[i]);
-    imaging::SaveImageFile(image, output);
+    // The last operation, when it can make its result a band of rows at a time (a turn, a flip),
+    // feeds the writer directly, so that its result is never held whole beside the picture.
+    std::unique_ptr<imaging::RowSource> result;
+    for (int i = 3; i < argc; ++i) {
+        if (i == argc - 1)
+            result = batch::OperationRows(image, argv[i]);
+        if (!result)
+            batch::ApplyOperation(image, argv[i]);
+    }
+    if (result)
+        imaging::SaveImageRows(*result, output);
+    else
+        imaging::SaveImageFile(image, output);
     return 0;
 }
 

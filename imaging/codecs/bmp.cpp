@@ -405,6 +405,12 @@ Bytes WriteBmp(const Image& image)
 
 void WriteBmp(const Image& image, ByteSink& sink)
 {
+    ImageRows rows(image);
+    WriteBmp(rows, sink);
+}
+
+void WriteBmp(RowSource& image, ByteSink& sink)
+{
     if (image.Empty())
         throw Error("Cannot write an empty picture as a bitmap");
     const std::uint32_t width = std::uint32_t(image.Width());
@@ -438,9 +444,13 @@ void WriteBmp(const Image& image, ByteSink& sink)
     // back with every channel intact. That is a Pixel's own layout in memory, so rows go out as
     // they are, bottom row first.
     static_assert(std::endian::native == std::endian::little);
-    for (int y = image.Height() - 1; y >= 0; --y) {
-        const auto* row = reinterpret_cast<const std::uint8_t*>(image.Row(y));
-        sink.Write({row, std::size_t(width) * sizeof(Pixel)});
+    const int band = RowBandHeight(image.Width());
+    std::vector<const Pixel*> rows(static_cast<std::size_t>(band));
+    for (int end = image.Height(); end > 0; end -= band) {
+        const int first = std::max(0, end - band);
+        image.Band(first, end - first, rows.data());
+        for (int i = end - first - 1; i >= 0; --i)
+            sink.Write({reinterpret_cast<const std::uint8_t*>(rows[std::size_t(i)]), std::size_t(width) * sizeof(Pixel)});
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "imaging/byte_sink.h"
 #include "imaging/image.h"
+#include "imaging/row_source.h"
 
 #include <cstdint>
 #include <span>
@@ -28,6 +29,10 @@ inline Bytes EncodeInMemory(const Image& image, StreamingWriter write, std::size
     return sink.Take();
 }
 
+// The streaming writers also take their rows from a RowSource, a band at a time, and write the
+// same bytes as for the image those rows make.
+using RowWriter = void (*)(RowSource&, ByteSink&);
+
 // Windows bitmap: every standard variant. 32-bit pixels keep their fourth byte as alpha; every
 // other depth gives alpha 255.
 Image ReadBmp(ByteSpan file);
@@ -35,6 +40,7 @@ Image ReadBmp(ByteSpan file);
 // fourth byte.
 Bytes WriteBmp(const Image& image);
 void WriteBmp(const Image& image, ByteSink& sink);
+void WriteBmp(RowSource& rows, ByteSink& sink);
 
 // Windows icon: the entry with the most pixels, then the most colours. Transparent parts get alpha 0.
 Image ReadIco(ByteSpan file);
@@ -44,6 +50,7 @@ Image ReadJpeg(ByteSpan file);
 // Baseline JFIF, 24-bit colour, quality 90; the same image always gives the same bytes.
 Bytes WriteJpeg(const Image& image);
 void WriteJpeg(const Image& image, ByteSink& sink);
+void WriteJpeg(RowSource& rows, ByteSink& sink);
 
 // GIF: the first image, on its logical screen; transparent pixels get alpha 0.
 Image ReadGif(ByteSpan file);
@@ -58,18 +65,21 @@ Image ReadPng(ByteSpan file);
 // Colour type 2, 8 bits per sample, not interlaced; chunks IHDR, IDAT, IEND only.
 Bytes WritePng(const Image& image);
 void WritePng(const Image& image, ByteSink& sink);
+void WritePng(RowSource& rows, ByteSink& sink);
 
 // TIFF: the first directory; see the reader for what is accepted.
 Image ReadTiff(ByteSpan file);
 // Baseline, little-endian, uncompressed chunky RGB, 8 bits per sample, one strip.
 Bytes WriteTiff(const Image& image);
 void WriteTiff(const Image& image, ByteSink& sink);
+void WriteTiff(RowSource& rows, ByteSink& sink);
 
 // Truevision TGA: types 1, 2, 3, 9, 10, 11.
 Image ReadTga(ByteSpan file);
 // Type 2, 24 bits per pixel, rows top-down.
 Bytes WriteTga(const Image& image);
 void WriteTga(const Image& image, ByteSink& sink);
+void WriteTga(RowSource& rows, ByteSink& sink);
 
 // ZSoft PCX version 5: 24-bit as three planes or 256 colours in one plane.
 Image ReadPcx(ByteSpan file);

@@ -377,7 +377,9 @@ struct JpegWriteState {
     JpegSinkDestination destination;
 };
 
-bool JpegWritePixels(JpegWriteState* state, const Image* image, JSAMPROW* rows)
+// Rows are asked from the source between library calls, never from inside one, so that a source
+// that throws leaves through no frame of the library.
+bool JpegWritePixels(JpegWriteState* state, RowSource* image, const Pixel** rows, int bandRows)
 {
     jpeg_compress_struct* cinfo = &state->cinfo;
     if (setjmp(state->errors.jump))
@@ -399,9 +401,12 @@ bool JpegWritePixels(JpegWriteState* state, const Image* image, JSAMPROW* rows)
     jpeg_set_defaults(cinfo);
     jpeg_set_quality(cinfo, 90, TRUE);
     jpeg_start_compress(cinfo, TRUE);
+    // libjpeg copies the rows it is given before the call returns, and never writes through them.
     while (cinfo->next_scanline < cinfo->image_height) {
-        const JDIMENSION y = cinfo->next_scanline;
-        jpeg_write_scanlines(cinfo, rows + y, cinfo->image_height - y);
+        const int y = int(cinfo->next_scanline);
+        const int count = std::min(bandRows, int(cinfo->image_height) - y);
+        image->Band(y, count, rows);
+        jpeg_write_scanlines(cinfo, reinterpret_cast<JSAMPARRAY>(const_cast<Pixel**>(rows)), JDIMENSION(count));
     }
     jpeg_finish_compress(cinfo);
     return true;
@@ -461,6 +466,12 @@ Bytes WriteJpeg(const Image& image) { return EncodeInMemory(image, WriteJpeg, im
 
 void WriteJpeg(const Image& image, ByteSink& sink)
 {
+    ImageRows rows(image);
+    WriteJpeg(rows, sink);
+}
+
+void WriteJpeg(RowSource& image, ByteSink& sink)
+{
     if (image.Empty())
         throw Error("JPEG: The picture is empty");
     if (image.Width() > JPEG_MAX_DIMENSION || image.Height() > JPEG_MAX_DIMENSION)
@@ -473,11 +484,10 @@ void WriteJpeg(const Image& image, ByteSink& sink)
     state->destination.sink = &sink;
     JpegWriteGuard guard{state.get()};
 
-    // libjpeg never writes through the row pointers it is given for compression.
-    std::vector<JSAMPROW> rows(std::size_t(image.Height()));
-    for (int y = 0; y < image.Height(); ++y)
-        rows[std::size_t(y)] = reinterpret_cast<JSAMPROW>(const_cast<Pixel*>(image.Row(y)));
-    if (!JpegWritePixels(state.get(), &image, rows.data())) {
+    // A multiple of the 16 rows of a 2x2-subsampled MCU row, which libjpeg compresses at a time.
+    const int bandRows = (RowBandHeight(image.Width()) + 15) / 16 * 16;
+    std::vector<const Pixel*> rows(static_cast<std::size_t>(bandRows));
+    if (!JpegWritePixels(state.get(), &image, rows.data(), bandRows)) {
         if (state->destination.failure)
             std::rethrow_exception(state->destination.failure);
         throw Error(std::string("JPEG: ") + state->errors.message);

@@ -161,18 +161,26 @@ bool IndexesToPixels(const std::uint8_t* indexes, std::size_t count, const Pixel
     return true;
 }
 
-void WriteThreeByteRows(const Image& image, void (*convert)(const Pixel*, std::size_t, std::uint8_t*), ByteSink& sink)
+void WriteThreeByteRows(RowSource& image, void (*convert)(const Pixel*, std::size_t, std::uint8_t*), ByteSink& sink)
 {
-    // Bands of about 256 KB: large enough for few writes, small enough to stay in the cache.
-    const std::size_t rowBytes = std::size_t(image.Width()) * 3;
-    const std::size_t bandRows = std::max<std::size_t>(1, (std::size_t(1) << 18) / std::max<std::size_t>(1, rowBytes));
-    std::vector<std::uint8_t> band(bandRows * rowBytes);
-    const std::size_t height = std::size_t(image.Height());
-    for (std::size_t y = 0; y < height; y += bandRows) {
-        const std::size_t rows = std::min(bandRows, height - y);
-        // The rows of an image follow each other in memory, so a band converts as one run.
-        convert(image.Row(int(y)), rows * std::size_t(image.Width()), band.data());
-        sink.Write({band.data(), rows * rowBytes});
+    const std::size_t width = std::size_t(image.Width());
+    const std::size_t rowBytes = width * 3;
+    const int bandRows = RowBandHeight(image.Width());
+    std::vector<const Pixel*> rows(static_cast<std::size_t>(bandRows));
+    std::vector<std::uint8_t> band(std::size_t(bandRows) * rowBytes);
+    for (int y = 0; y < image.Height(); y += bandRows) {
+        const int count = std::min(bandRows, image.Height() - y);
+        image.Band(y, count, rows.data());
+        // Rows that follow each other in memory (an image's own) convert as one run.
+        int i = 0;
+        while (i < count) {
+            int run = 1;
+            while (i + run < count && rows[std::size_t(i + run)] == rows[std::size_t(i)] + std::size_t(run) * width)
+                ++run;
+            convert(rows[std::size_t(i)], std::size_t(run) * width, band.data() + std::size_t(i) * rowBytes);
+            i += run;
+        }
+        sink.Write({band.data(), std::size_t(count) * rowBytes});
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "imaging/byte_sink.h"
 #include "imaging/image.h"
+#include "imaging/row_source.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,8 +25,8 @@ void PixelsToBgr(const Pixel* pixels, std::size_t count, std::uint8_t* out);
 bool IndexesToPixels(const std::uint8_t* indexes, std::size_t count, const Pixel* palette, std::size_t paletteSize,
                      Pixel* out);
 
-// Gives the image's rows, top to bottom, to sink as three bytes a pixel made by convert
+// Gives the source's rows, top to bottom, to sink as three bytes a pixel made by convert
 // (PixelsToRgb or PixelsToBgr), a band of rows at a time.
-void WriteThreeByteRows(const Image& image, void (*convert)(const Pixel*, std::size_t, std::uint8_t*), ByteSink& sink);
+void WriteThreeByteRows(RowSource& image, void (*convert)(const Pixel*, std::size_t, std::uint8_t*), ByteSink& sink);
 
 }  // namespace imaging

@@ -12,6 +12,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -145,7 +146,9 @@ struct PngReadGuard {
 struct PngWriteState {
     png_structp png;
     png_infop info;
-    const Image* image;
+    RowSource* image;
+    const Pixel** rows;  // room for bandRows row pointers, kept outside the jump's reach
+    int bandRows;
     ByteSink* sink;
     std::exception_ptr failure;  // the sink's, rethrown once libpng is left
     char message[kMessageSize];
@@ -174,7 +177,7 @@ bool PngWritePixels(PngWriteState* state)
     if (setjmp(png_jmpbuf(png)))
         return false;
 
-    const Image& image = *state->image;
+    RowSource& image = *state->image;
     png_set_write_fn(png, state, PngWriteToSink, PngFlushNothing);
     // Every filter tried on each row (the best one is chosen per row), then run-length deflate.
     // After filtering, a photograph's rows hold few repeats for a full match search to find: on a
@@ -192,8 +195,15 @@ bool PngWritePixels(PngWriteState* state)
     // The rows go straight from the pixel buffer: libpng swaps B and R and drops the alpha byte.
     png_set_bgr(png);
     png_set_filler(png, 0, PNG_FILLER_AFTER);
-    for (int y = 0; y < image.Height(); ++y)
-        png_write_row(png, reinterpret_cast<png_const_bytep>(image.Row(y)));
+    // Rows are asked from the source between library calls, so that a source that throws leaves
+    // through no frame of the library.
+    const int bandRows = state->bandRows;
+    for (int y = 0; y < image.Height(); y += bandRows) {
+        const int count = std::min(bandRows, image.Height() - y);
+        image.Band(y, count, state->rows);
+        for (int i = 0; i < count; ++i)
+            png_write_row(png, reinterpret_cast<png_const_bytep>(state->rows[i]));
+    }
     png_write_end(png, nullptr);
     return true;
 }
@@ -237,10 +247,19 @@ Bytes WritePng(const Image& image) { return EncodeInMemory(image, WritePng, imag
 
 void WritePng(const Image& image, ByteSink& sink)
 {
+    ImageRows rows(image);
+    WritePng(rows, sink);
+}
+
+void WritePng(RowSource& image, ByteSink& sink)
+{
     if (image.Empty())
         throw Error("PNG: The picture is empty");
     PngWriteState state{};
     state.image = &image;
+    state.bandRows = RowBandHeight(image.Width());
+    std::vector<const Pixel*> rows(std::size_t(state.bandRows));
+    state.rows = rows.data();
     state.sink = &sink;
     state.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, state.message, PngFail, PngIgnoreWarning);
     if (!state.png)

@@ -175,6 +175,12 @@ Bytes WriteTga(const Image& image) { return EncodeInMemory(image, WriteTga, 18 +
 
 void WriteTga(const Image& image, ByteSink& sink)
 {
+    ImageRows rows(image);
+    WriteTga(rows, sink);
+}
+
+void WriteTga(RowSource& image, ByteSink& sink)
+{
     if (image.Width() > 0xFFFF || image.Height() > 0xFFFF)
         throw Error("A TGA file holds at most 65535 x 65535 pixels");
     ByteWriter out;

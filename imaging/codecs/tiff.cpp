@@ -469,6 +469,12 @@ Bytes WriteTiff(const Image& image)
 
 void WriteTiff(const Image& image, ByteSink& sink)
 {
+    ImageRows rows(image);
+    WriteTiff(rows, sink);
+}
+
+void WriteTiff(RowSource& image, ByteSink& sink)
+{
     const std::uint32_t width = std::uint32_t(image.Width());
     const std::uint32_t height = std::uint32_t(image.Height());
     const std::uint32_t stripBytes = width * height * 3;

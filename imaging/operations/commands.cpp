@@ -45,13 +45,20 @@ void NoValue(std::string_view value)
         Bad("it takes no value");
 }
 
-// A command without a value.
-ImageCommand Plain(std::string_view name, bool changesSize, void (*change)(Image&))
+// A command without a value, with the form that makes its result a band at a time when it has one.
+ImageCommand Plain(std::string_view name, bool changesSize, void (*change)(Image&),
+                   std::unique_ptr<RowSource> (*rows)(const Image&) = nullptr)
 {
-    return {name, {}, changesSize, [change](Image& image, std::string_view value) {
-                NoValue(value);
-                change(image);
-            }};
+    ImageCommand command{name, {}, changesSize, [change](Image& image, std::string_view value) {
+                             NoValue(value);
+                             change(image);
+                         }};
+    if (rows)
+        command.rows = [rows](const Image& image, std::string_view value) {
+            NoValue(value);
+            return rows(image);
+        };
+    return command;
 }
 
 void Brightness(Image& image, std::string_view value)
@@ -141,9 +148,9 @@ void CropCommand(Image& image, std::string_view value)
 std::vector<ImageCommand> MakeCommands()
 {
     std::vector<ImageCommand> commands = {
-        Plain("flip", false, Flip),
-        Plain("mirror", false, Mirror),
-        Plain("rotate", true, RotateQuarterClockwise),
+        Plain("flip", false, Flip, FlippedRows),
+        Plain("mirror", false, Mirror, MirroredRows),
+        Plain("rotate", true, RotateQuarterClockwise, RotatedQuarterClockwiseRows),
         Plain("invert", false, Invert),
         Plain("grayscale", false, Grayscale),
         {"brightness", "N", false, Brightness},

@@ -2,8 +2,10 @@
 
 #include "imaging/error.h"
 #include "imaging/image.h"
+#include "imaging/row_source.h"
 
 #include <functional>
+#include <memory>
 #include <span>
 #include <string_view>
 
@@ -29,6 +31,10 @@ struct ImageCommand {
     // empty when there is none. Throws BadCommandValue for a value the command does not take
     // (a command without a value takes only the empty one), Error when the work itself fails.
     std::function<void(Image& image, std::string_view value)> apply;
+    // The same result made a band of rows at a time from the picture as a writer asks for it, for
+    // a last command whose result goes straight to a file; null for a command without that form.
+    // Throws as apply does. The picture must outlive the source, unchanged.
+    std::function<std::unique_ptr<RowSource>(const Image& image, std::string_view value)> rows = nullptr;
 };
 
 // Every command: flip, mirror, rotate, invert, grayscale, brightness, contrast, border, resize,

@@ -35,8 +35,17 @@ void ReverseRow(Pixel* left, Pixel* right, SimdLevel level)
     std::reverse(left, right);
 }
 
+// Rows of the turned picture: row x (the source's column x) at Row(x), for the rows from first
+// on, which follow each other in memory from out, each as long as the source is high.
+struct TurnedRows {
+    Pixel* out;
+    int first;
+    std::size_t length;
+    Pixel* Row(int x) const { return out + std::size_t(x - first) * length; }
+};
+
 // Moves the source pixels of columns [x0, x1) and rows [y0, y1) to their turned places.
-void RotateRectPortable(const Image& source, Image& result, int x0, int x1, int y0, int y1)
+void RotateRectPortable(const Image& source, const TurnedRows& result, int x0, int x1, int y0, int y1)
 {
     const int height = source.Height();
     for (int y = y0; y < y1; ++y) {
@@ -48,7 +57,7 @@ void RotateRectPortable(const Image& source, Image& result, int x0, int x1, int 
 
 // Turns source columns [x0, x1) into result rows [x0, x1), in square tiles so that both the
 // rows read and the rows written stay in the cache.
-void RotateColumns(const Image& source, Image& result, int x0, int x1, SimdLevel level)
+void RotateColumns(const Image& source, const TurnedRows& result, int x0, int x1, SimdLevel level)
 {
     constexpr int kTile = 64;
     const int height = source.Height();
@@ -97,6 +106,75 @@ void RotateColumns(const Image& source, Image& result, int x0, int x1, SimdLevel
             RotateRectPortable(source, result, tx, std::min(tx + kTile, x1), ty, std::min(ty + kTile, height));
 }
 
+// A source whose bands are made into a buffer of its own, kept for the next band.
+class MadeRows : public RowSource {
+public:
+    using RowSource::RowSource;
+
+protected:
+    // Room for count rows, one after another; rows[] pointed at them.
+    Pixel* Room(int count, const Pixel** rows)
+    {
+        const std::size_t width = std::size_t(Width());
+        if (band_.size() < std::size_t(count) * width)
+            band_.resize(std::size_t(count) * width);
+        for (int i = 0; i < count; ++i)
+            rows[i] = band_.data() + std::size_t(i) * width;
+        return band_.data();
+    }
+
+private:
+    PixelBuffer band_;
+};
+
+class Flipped final : public RowSource {
+public:
+    explicit Flipped(const Image& source) : RowSource(source.Width(), source.Height()), source_(source) {}
+    void Band(int first, int count, const Pixel** rows) override
+    {
+        for (int i = 0; i < count; ++i)
+            rows[i] = source_.Row(Height() - 1 - first - i);
+    }
+
+private:
+    const Image& source_;
+};
+
+class Mirrored final : public MadeRows {
+public:
+    explicit Mirrored(const Image& source) : MadeRows(source.Width(), source.Height()), source_(source) {}
+    void Band(int first, int count, const Pixel** rows) override
+    {
+        Pixel* out = Room(count, rows);
+        const std::size_t width = std::size_t(Width());
+        for (int i = 0; i < count; ++i) {
+            Pixel* row = out + std::size_t(i) * width;
+            std::memcpy(row, source_.Row(first + i), width * sizeof(Pixel));
+            ReverseRow(row, row + width, level_);
+        }
+    }
+
+private:
+    const Image& source_;
+    const SimdLevel level_ = ActiveSimdLevel();
+};
+
+class Rotated final : public MadeRows {
+public:
+    explicit Rotated(const Image& source) : MadeRows(source.Height(), source.Width()), source_(source) {}
+    void Band(int first, int count, const Pixel** rows) override
+    {
+        // Result rows [first, first + count) are source columns [first, first + count): each source
+        // row gives one short run of them, so the source is read once over all bands.
+        const TurnedRows turned{Room(count, rows), first, std::size_t(Width())};
+        RotateColumns(source_, turned, first, first + count, level_);
+    }
+
+private:
+    const Image& source_;
+    const SimdLevel level_ = ActiveSimdLevel();
+};
+
 }  // namespace
 
 void Flip(Image& image)
@@ -142,15 +220,20 @@ void RotateQuarterClockwise(Image& image)
     const int height = image.Height();
     // The bands below write every pixel of the result.
     Image result = Image::Uninitialised(height, width);
+    const TurnedRows rows{result.Row(0), 0, std::size_t(height)};
     const SimdLevel level = ActiveSimdLevel();
     // Bands of whole tiles of source columns, so that every band writes its own result rows.
     const std::size_t groups = (std::size_t(width) + 63) / 64;
     ForEachBand(groups, std::max<std::size_t>(1, kMinPixelsPerBand / 64 / std::size_t(height)),
                 [&](std::size_t begin, std::size_t end) {
-                    RotateColumns(image, result, int(begin * 64), int(std::min<std::size_t>(end * 64, std::size_t(width))),
+                    RotateColumns(image, rows, int(begin * 64), int(std::min<std::size_t>(end * 64, std::size_t(width))),
                                   level);
                 });
     image = std::move(result);
 }
+
+std::unique_ptr<RowSource> FlippedRows(const Image& source) { return std::make_unique<Flipped>(source); }
+std::unique_ptr<RowSource> MirroredRows(const Image& source) { return std::make_unique<Mirrored>(source); }
+std::unique_ptr<RowSource> RotatedQuarterClockwiseRows(const Image& source) { return std::make_unique<Rotated>(source); }
 
 }  // namespace imaging

@@ -188,6 +188,13 @@ INSTANTIATE_TEST_SUITE_P(
         OperationCase{"None", {}, [](imaging::Image&) {}},
         OperationCase{"FlipMirrorRotate", {"flip", "mirror", "rotate"},
                       [](imaging::Image& i) { imaging::Flip(i); imaging::Mirror(i); imaging::RotateQuarterClockwise(i); }},
+        OperationCase{"RotateThenBlur", {"rotate", "blur"},
+                      [](imaging::Image& i) { imaging::RotateQuarterClockwise(i); imaging::Convolve3x3(i, 1); }},
+        OperationCase{"BlurThenRotateTwice", {"blur", "rotate", "rotate"},
+                      [](imaging::Image& i) { imaging::Convolve3x3(i, 1); imaging::RotateQuarterClockwise(i); imaging::RotateQuarterClockwise(i); }},
+        OperationCase{"InvertThenFlip", {"invert", "flip"}, [](imaging::Image& i) { imaging::Invert(i); imaging::Flip(i); }},
+        OperationCase{"RotateThenMirror", {"rotate", "mirror"},
+                      [](imaging::Image& i) { imaging::RotateQuarterClockwise(i); imaging::Mirror(i); }},
         OperationCase{"InvertGrayscale", {"invert", "grayscale"}, [](imaging::Image& i) { imaging::Invert(i); imaging::Grayscale(i); }},
         OperationCase{"Convolutions", {"blur", "gaussian-blur", "soften", "sharpen", "enhance", "edge-enhance", "emboss",
                                        "find-edges-down", "find-edges-up"},
@@ -254,7 +261,7 @@ TEST(PixmendBatch, ABadOperationIsNamedAndNothingIsWritten)
     ASSERT_TRUE(imaging::SaveImageFile(PatternImage(8, 8), Path(folder.File("in.bmp"))));
     for (const char* operation : {"brightness=256", "brightness=", "contrast=abc", "border=0,1,1,1", "border=1,1,1",
                                   "border=1,1,1,1,GG0000", "resize=0x10", "resize=10x10000", "resize=10x10,cubic",
-                                  "resize=10", "crop=8,8,4,4", "crop=0,0,0,5", "flip=1", "blur=2"}) {
+                                  "resize=10", "crop=8,8,4,4", "crop=0,0,0,5", "flip=1", "mirror=x", "rotate=90", "blur=2"}) {
         const Result result = RunBatch({folder.File("in.bmp"), folder.File("out.png"), "invert", operation});
         EXPECT_EQ(result.status, 1) << operation;
         EXPECT_TRUE(result.stdErr.contains(QString::fromLatin1(operation))) << result.stdErr.toStdString();
