@@ -229,6 +229,11 @@ bool LoadDocument(Engine& engine, CallState& state)
     } catch (const std::exception&) {
         // Without it only relative pictures fail to show; the document still loads.
     }
+    return LoadDocumentFile(engine, state);
+}
+
+bool LoadDocumentFile(Engine& engine, CallState& state)
+{
     if (state.DocumentPath.isEmpty() || !QFileInfo::exists(state.DocumentPath))
         return true;
     try {

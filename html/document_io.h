@@ -22,6 +22,10 @@ class Engine;
 // save from replacing a document the user never saw.
 bool LoadDocument(Engine& engine, CallState& state);
 
+// LoadDocument without setting the base address, for a page that was given it as it loaded
+// (Engine::CallOnLoad).
+bool LoadDocumentFile(Engine& engine, CallState& state);
+
 // Localises links, then pictures (each pass with its own guard), reads the div's mark-up,
 // normalises it and replaces the file at state.DocumentPath atomically: a failed save leaves the
 // old file as it was. Throws common::Error "Cannot create file %s" followed by the reason (the

@@ -112,6 +112,11 @@ void SetBaseFolder(Engine& engine, const QString& folder)
     engine.Call(QStringLiteral("setBaseUrl"), {QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded)});
 }
 
+void SetBaseFolderOnLoad(Engine& engine, const QString& folder)
+{
+    engine.CallOnLoad(QStringLiteral("setBaseUrl"), {QUrl::fromLocalFile(folder).toString(QUrl::FullyEncoded)});
+}
+
 void RefreshTableBorders(Engine& engine, bool show)
 {
     engine.Call(QStringLiteral("refreshTableBorders"), {show});

@@ -51,8 +51,9 @@ void FocusEditor(Engine& engine);
 QString InnerHtml(Engine& engine);
 void SetInnerHtml(Engine& engine, const QString& html);
 
-// The folder relative pictures and links resolve against.
+// The folder relative pictures and links resolve against: now, or as the page loads from then on.
 void SetBaseFolder(Engine& engine, const QString& folder);
+void SetBaseFolderOnLoad(Engine& engine, const QString& folder);
 
 // Guide borders on border-less tables and their cells when show is set; cleared otherwise.
 void RefreshTableBorders(Engine& engine, bool show);

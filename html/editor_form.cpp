@@ -362,6 +362,12 @@ void TEditorForm::FormCreate()
     state_.CloseConfirmed = false;
     state_.DocumentEncoding = FragmentEncoding::Utf8;
     StatusPanels[0]->setText(DocumentFileName());
+    // The page loads while the rest of the window is set up, and comes up ready to type in: the
+    // work folder as its base, its face and the keyboard focus are set by the load itself.
+    SetBaseFolderOnLoad(*engine_, state_.WorkFolder);
+    engine_->CallOnLoad(QStringLiteral("setDefaultFont"), {DefaultFontFace()});
+    engine_->CallOnLoad(QStringLiteral("focus"));
+    engine_->Navigate();
     // The layout first, then the window's own section. A damaged layout leaves the design-time
     // layout; the window still opens.
     const QString iniPath = settingsFolder_ + QStringLiteral("editor.ini");
@@ -392,8 +398,6 @@ void TEditorForm::FormCreate()
         toolbar->toggleViewAction()->setText(toolbar->windowTitle());
     }
     SyncPanelChecks();
-    engine_->Navigate();
-    FormattingToolbar->FillFontNames();
     FormattingToolbar->ColorPalette()->SetColor(Qt::black);
     FormattingToolbar->BackPalette()->SetColor(Qt::white);
     FormattingToolbar->FontColorDrawImage();
@@ -510,7 +514,7 @@ void TEditorForm::editorDocumentComplete()
     // The document is in place before the first state tick looks at it.
     bool loaded = false;
     try {
-        loaded = LoadDocument(*engine_, state_);
+        loaded = LoadDocumentFile(*engine_, state_);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "html: %s\n", e.what());
     }
@@ -525,7 +529,6 @@ void TEditorForm::editorDocumentComplete()
 
 void TEditorForm::ResumeEditing()
 {
-    ShowDefaultFont();
     StateTimer->start();
     // The person starts typing where the document is, not in the first box of a toolbar.
     editor->setFocus(Qt::OtherFocusReason);
@@ -581,13 +584,12 @@ QString TEditorForm::KeptMarkup() const
     return stateSync_->KeptMarkup();
 }
 
-void TEditorForm::ShowDefaultFont()
+QString TEditorForm::DefaultFontFace()
 {
     QFont serif;
     serif.setStyleHint(QFont::Serif);
     serif.setFamily(QStringLiteral("serif"));
-    const QString face = FormattingToolbar::DefaultFontFace(FormattingToolbar::InstalledFontNames(), QFontInfo(serif).family());
-    engine_->Post(QStringLiteral("setDefaultFont"), {face});
+    return FormattingToolbar::DefaultFontFace(FormattingToolbar::InstalledFontNames(), QFontInfo(serif).family());
 }
 
 void TEditorForm::editorRendererTerminated()

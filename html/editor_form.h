@@ -151,10 +151,11 @@ private:
     bool AskToSave();
     QString DocumentFileName() const;
     void RestoreAfterRendererEnded();
-    // A document is in the page: the font box, the state tick and the keyboard focus follow it.
+    // A document is in the page: the state tick and the keyboard focus follow it (its face came
+    // with the page's load).
     void ResumeEditing();
-    // The page's text shows in Times New Roman or, without it, in an installed serif face.
-    void ShowDefaultFont();
+    // The face the page's text shows in where Times New Roman is missing: an installed serif face.
+    static QString DefaultFontFace();
     // Waits (user input excluded) until the page is back after its renderer ended; false when it
     // did not come back in time.
     bool WaitForRecovery();

@@ -175,13 +175,8 @@ Engine::Engine(QWebEngineView* view, QObject* parent) : QObject(parent), view_(v
     settings->setAttribute(QWebEngineSettings::ShowScrollBars, true);
     settings->setAttribute(QWebEngineSettings::PluginsEnabled, false);
 
-    QWebEngineScript script;
-    script.setName(QString::fromLatin1(kScriptName));
-    script.setSourceCode(EngineScriptSource());
-    script.setInjectionPoint(QWebEngineScript::DocumentReady);
-    script.setWorldId(QWebEngineScript::ApplicationWorld);
-    script.setRunsOnSubFrames(false);
-    page->scripts().insert(script);
+    scriptSource_ = EngineScriptSource();
+    InstallScript();
 
     connect(page, &QWebEnginePage::loadFinished, this, [this, page](bool ok) {
         // Only the editing page's own load counts; nothing else is ever let through.
@@ -308,17 +303,34 @@ void Engine::FocusPage()
     Post(QStringLiteral("focus"));
 }
 
+void Engine::InstallScript()
+{
+    // One script, so that the parts run after the engine they register with, and the load commands
+    // after both, on every load.
+    QWebEngineScriptCollection& scripts = view_->page()->scripts();
+    for (const QWebEngineScript& old : scripts.find(QString::fromLatin1(kScriptName)))
+        scripts.remove(old);
+    QWebEngineScript script;
+    script.setName(QString::fromLatin1(kScriptName));
+    script.setSourceCode(loadCalls_.isEmpty() ? scriptSource_ : scriptSource_ + QLatin1Char('\n') + loadCalls_);
+    script.setInjectionPoint(QWebEngineScript::DocumentReady);
+    script.setWorldId(QWebEngineScript::ApplicationWorld);
+    script.setRunsOnSubFrames(false);
+    scripts.insert(script);
+}
+
 void Engine::AddScriptPart(const QString& script)
 {
-    // One script, so that the part runs after the engine it registers with on every load.
-    QWebEngineScriptCollection& scripts = view_->page()->scripts();
-    for (QWebEngineScript engineScript : scripts.find(QString::fromLatin1(kScriptName))) {
-        scripts.remove(engineScript);
-        engineScript.setSourceCode(engineScript.sourceCode() + QLatin1Char('\n') + script);
-        scripts.insert(engineScript);
-    }
+    scriptSource_ += QLatin1Char('\n') + script;
+    InstallScript();
     if (ready_)
         view_->page()->runJavaScript(script, QWebEngineScript::ApplicationWorld);
+}
+
+void Engine::CallOnLoad(const QString& name, const QVariantList& args)
+{
+    loadCalls_ += CallText(name, args) + QStringLiteral(";\n");
+    InstallScript();
 }
 
 void Engine::Post(const QString& name, const QVariantList& args)

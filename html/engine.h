@@ -66,6 +66,12 @@ public:
     // programs that look into the document beyond them (tests, benchmarks).
     void AddScriptPart(const QString& script);
 
+    // Has the engine script run command `name` with args at the end of every later load of the
+    // page, after all its parts, in the order given: the page then reports itself loaded with them
+    // done, without a round trip each. Failures are not reported; a command whose result matters
+    // goes through Call.
+    void CallOnLoad(const QString& name, const QVariantList& args = {});
+
 signals:
     // The editing page has finished loading (once per Navigate).
     void DocumentComplete();
@@ -75,8 +81,13 @@ signals:
 
 private:
     void AwaitNewRenderer();
+    // Puts the engine script, its added parts and the load commands into the page as one script.
+    void InstallScript();
 
     QWebEngineView* view_;
+    // The built-in script with the parts added to it, and the commands run at the end of each load.
+    QString scriptSource_;
+    QString loadCalls_;
     bool ready_ = false;
     bool rendererEnded_ = false;
     quint64 commandCount_ = 0;

@@ -33,6 +33,29 @@ TEST_F(EngineTest, EditingPageIsServedAtItsResAddress)
     EXPECT_EQ(Call("ping").toString(), "pong");
 }
 
+// The page comes up ready to type in, with no call after its load: what was given for the load is
+// in place when the page reports itself loaded, on this load and on every later one.
+TEST_F(EngineTest, CommandsGivenForTheLoadHaveRunWhenThePageReportsLoaded)
+{
+    engine_->CallOnLoad("setBaseUrl", {"file:///start%20folder/"});
+    engine_->CallOnLoad("setDefaultFont", {"Start Face"});
+    engine_->CallOnLoad("focus");
+    for (int load = 0; load < 2; ++load) {
+        SCOPED_TRACE(load);
+        Call("setBaseUrl", {"file:///elsewhere/"});
+        Call("setDefaultFont", {"Other Face"});
+        QSignalSpy complete(engine_.get(), &html::Engine::DocumentComplete);
+        engine_->Navigate();
+        ASSERT_TRUE(complete.wait(30000)) << "the editing page did not load";
+        const QVariantMap start = Call("pageStart").toMap();
+        EXPECT_EQ(start["base"].toString(), "file:///start%20folder/");
+        EXPECT_EQ(start["face"].toString(), "\"Times New Roman\", \"Start Face\"");
+        EXPECT_TRUE(start["focused"].toBool());
+    }
+    // The probes added before the commands still run with the page.
+    EXPECT_EQ(Call("ping").toString(), "pong");
+}
+
 TEST_F(EngineTest, ContentRoundTripsThroughTheEditingDiv)
 {
     Fill("<p>Hello <b>world</b></p>");

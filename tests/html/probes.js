@@ -69,6 +69,15 @@
         documentTitle: function () {
             return document.title;
         },
+        // What a new page starts with: its base address, the editing div's face, and whether the
+        // div holds the page's focus.
+        pageStart: function () {
+            return {
+                base: document.baseURI,
+                face: engine.editorDiv().style.fontFamily,
+                focused: document.activeElement === engine.editorDiv(),
+            };
+        },
         // Elements of the whole editing page (not only the editing div) matching a CSS selector.
         documentElementCount: function (selector) {
             return document.querySelectorAll(String(selector)).length;
