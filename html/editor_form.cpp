@@ -677,8 +677,12 @@ bool TEditorForm::WaitForRecovery()
 
 bool TEditorForm::SaveKeptMarkup()
 {
+    // While the source shows, its text is the newest work: the page's kept mark-up predates it.
+    if (!SourceShown() && !stateSync_->HasKeptMarkup())
+        return false;
+    const QString markup = SourceShown() ? SourceEdit->toPlainText() : stateSync_->KeptMarkup();
     try {
-        common::WriteFileAtomically(state_.DocumentPath, FragmentFileBytes(stateSync_->KeptMarkup(), state_.DocumentEncoding));
+        common::WriteFileAtomically(state_.DocumentPath, FragmentFileBytes(markup, state_.DocumentEncoding));
         return true;
     } catch (const common::Error& e) {
         common::ShowMessageBox(e.text(), common::MessageKind::Error, common::MessageButton::Ok);
@@ -694,16 +698,18 @@ bool TEditorForm::SaveBtnClick()
                        common::MessageKind::Error, common::MessageButton::Ok);
         return false;
     }
-    if (SourceShown() && !ApplySource())
-        return false;
     // A failure leaves the user's work only in the window: say so, with the reason, instead of
     // letting a closing path drop it. A renderer that ended is no file that cannot be created: the
     // page comes back with the kept document and the save runs again there; should the page not
     // come back, the kept mark-up is written as it stands.
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (engine_->RendererEnded() && !WaitForRecovery())
-            return stateSync_->HasKeptMarkup() && SaveKeptMarkup();
+            return SaveKeptMarkup();
         try {
+            // The source view's text goes into the page first, so that the save cleans it and
+            // gathers its files as any other.
+            if (SourceShown())
+                sourceView_->Apply();
             const QString refused = RefusalMessage(SaveDocument(*engine_, state_));
             if (SourceShown()) {
                 // The text shows what was written: gathered files under their new names, and
@@ -730,25 +736,12 @@ bool TEditorForm::SaveBtnClick()
             return false;
         }
     }
-    return stateSync_->HasKeptMarkup() && SaveKeptMarkup();
+    return SaveKeptMarkup();
 }
 
 void TEditorForm::StateTimerTimer()
 {
     stateSync_->Tick();
-}
-
-bool TEditorForm::ApplySource()
-{
-    if (engine_->RendererEnded())
-        WaitForRecovery();
-    try {
-        sourceView_->Apply();
-        return true;
-    } catch (const common::Error& e) {
-        common::ShowMessageBox(e.text(), common::MessageKind::Error, common::MessageButton::Ok);
-    }
-    return false;
 }
 
 // ---- View items -------------------------------------------------------------------------------

@@ -167,14 +167,12 @@ private:
     // Waits (user input excluded) until the page is back after its renderer ended; false when it
     // did not come back in time.
     bool WaitForRecovery();
-    // The last kept mark-up written straight to the document, when the page cannot be reached.
+    // The last kept mark-up (the source view's text while it shows) written straight to the
+    // document, when the page cannot be reached.
     bool SaveKeptMarkup();
     // The formatting, table, picture and link commands and their panels, enabled or not; those
     // disabled here (and only those) are enabled again.
     void SetPageCommandsEnabled(bool enabled);
-    // The source view's text into the page before a save; false, after telling the user, when
-    // the page did not take it.
-    bool ApplySource();
 
     CallState& state_;
     QString settingsFolder_;

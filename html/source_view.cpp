@@ -35,6 +35,8 @@ SourceView::SourceView(Engine& engine, QStackedWidget* pages, QObject* parent)
     edit_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     edit_->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     pages_->addWidget(edit_);
+    // A page rebuilt after its renderer ended holds the document as last kept, not the text.
+    connect(&engine_, &Engine::RendererTerminated, this, [this] { pageHoldsText_ = false; });
 }
 
 bool SourceView::IsShown() const
@@ -50,6 +52,7 @@ void SourceView::Show()
     const QString markup = FragmentMarkup(InnerHtml(engine_));
     edit_->setPlainText(markup);
     applied_ = markup;
+    pageHoldsText_ = true;
     pages_->setCurrentWidget(edit_);
     edit_->setFocus(Qt::OtherFocusReason);
 }
@@ -57,10 +60,11 @@ void SourceView::Show()
 void SourceView::Apply()
 {
     const QString text = edit_->toPlainText();
-    if (text == applied_)
+    if (pageHoldsText_ && text == applied_)
         return;
     engine_.Call(QStringLiteral("replaceDocument"), {text});
     applied_ = text;
+    pageHoldsText_ = true;
 }
 
 void SourceView::Hide()
@@ -76,6 +80,7 @@ void SourceView::Reload()
 {
     const QString markup = FragmentMarkup(InnerHtml(engine_));
     applied_ = markup;
+    pageHoldsText_ = true;
     if (markup == edit_->toPlainText())
         return;
     const int position = edit_->textCursor().position();

@@ -30,8 +30,9 @@ public:
     // keyboard focus. Throws common::Error when the page cannot be read; the page then stays.
     void Show();
 
-    // Puts the text into the page when it was edited since it was shown or last put in: one undo
-    // step. Throws common::Error when the page does not take it; the text stays as it is.
+    // Puts the text into the page when it was edited since it was shown or last put in, or the
+    // page was rebuilt since (its renderer ended): one undo step. Throws common::Error when the
+    // page does not take it; the text stays as it is.
     void Apply();
 
     // Apply, then the page again in the text's place, with the keyboard focus. Throws as Apply; the
@@ -47,8 +48,10 @@ private:
     Engine& engine_;
     QStackedWidget* pages_;
     QPlainTextEdit* edit_;
-    // The text as the page last took it (or gave it): an equal text is no edit.
+    // The text as the page last took it (or gave it): an equal text is no edit, as long as the
+    // page still holds it.
     QString applied_;
+    bool pageHoldsText_ = false;
 };
 
 }  // namespace html

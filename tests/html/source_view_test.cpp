@@ -25,6 +25,7 @@
 #include <QTest>
 #include <QWebEngineView>
 
+#include <csignal>
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -214,6 +215,23 @@ TEST_F(SourceViewTest, ClosingWithTheSourceShownAsksAndYesSavesTheText)
     EXPECT_EQ(question, "Save changes to \"doc.html\"?");
     EXPECT_FALSE(form_->isVisible());
     EXPECT_EQ(Saved(), QByteArray("<p>edited in the source</p>\r\n"));
+}
+
+TEST_F(SourceViewTest, TheTextOutlivesARendererThatEndsWhileItShows)
+{
+    Open("<p>old</p>\r\n");
+    ToggleSource();
+    form_->SourceEdit->setPlainText("<p>only in the text</p>");
+    const qint64 pid = form_->editor->page()->renderProcessPid();
+    ASSERT_GT(pid, 0);
+    QSignalSpy back(&Engine(), &html::Engine::DocumentComplete);
+    ASSERT_EQ(::kill(pid_t(pid), SIGKILL), 0);
+    ASSERT_TRUE(back.wait(30000)) << "the page did not come back";
+    QTest::qWait(100);
+    EXPECT_TRUE(form_->SourceShown());
+    EXPECT_EQ(form_->SourceEdit->toPlainText(), "<p>only in the text</p>");
+    ToggleSource();
+    EXPECT_EQ(Markup(), "<p>only in the text</p>");
 }
 
 TEST_F(SourceViewTest, AWindows1252DocumentStaysInItsEncoding)
