@@ -180,7 +180,7 @@ QByteArray EncodeFragmentText(const QString& text, FragmentEncoding encoding)
     return bytes;
 }
 
-QByteArray FragmentFileBytes(const QString& innerHtml, FragmentEncoding encoding)
+QString FragmentMarkup(const QString& innerHtml)
 {
     QString text = NormalizeMarkup(innerHtml);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -189,6 +189,12 @@ QByteArray FragmentFileBytes(const QString& innerHtml, FragmentEncoding encoding
     while (end > 0 && text[end - 1] == u'\n')
         --end;
     text.truncate(end);
+    return text;
+}
+
+QByteArray FragmentFileBytes(const QString& innerHtml, FragmentEncoding encoding)
+{
+    QString text = FragmentMarkup(innerHtml);
     text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
     text += QStringLiteral("\r\n");
     return EncodeFragmentText(text, encoding);

@@ -64,9 +64,13 @@ FragmentText DecodeFragment(QByteArrayView bytes);
 // ("&#8364;"), which the page reads back as the same character.
 QByteArray EncodeFragmentText(const QString& text, FragmentEncoding encoding);
 
-// The bytes of a fragment file for the editing div's mark-up: normalised, line ends as CR LF, the
-// div's trailing line ends dropped (loading adds one per line, so they would pile up one save after
-// another) and a final CR LF, in the encoding the document was read in.
+// The text a fragment file holds for the editing div's mark-up, with line ends as LF: normalised,
+// the div's trailing line ends dropped (loading adds one per line, so they would pile up one save
+// after another). The source view shows this text.
+QString FragmentMarkup(const QString& innerHtml);
+
+// The bytes of a fragment file for the editing div's mark-up: FragmentMarkup with line ends as
+// CR LF and a final CR LF, in the encoding the document was read in.
 QByteArray FragmentFileBytes(const QString& innerHtml, FragmentEncoding encoding = FragmentEncoding::Utf8);
 
 // 0x00BBGGRR to "#RRGGBB".

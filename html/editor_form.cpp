@@ -21,6 +21,7 @@
 #include "html/panels/table_properties_panel.h"
 #include "html/panels/table_toolbar.h"
 #include "html/shortcut_guard.h"
+#include "html/source_view.h"
 #include "html/state_sync.h"
 
 #include <QAction>
@@ -36,7 +37,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QScreen>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTimer>
@@ -44,6 +47,7 @@
 #include <QWebEngineView>
 
 #include <cstdio>
+#include <utility>
 
 namespace html {
 
@@ -123,10 +127,16 @@ common::LayoutDocks TEditorForm::Docks()
 
 void TEditorForm::BuildWindow()
 {
-    editor = new QWebEngineView(this);
+    // The page and, in its place when asked for, its source.
+    auto* pages = new QStackedWidget(this);
+    pages->setObjectName(QStringLiteral("EditorPages"));
+    editor = new QWebEngineView(pages);
     editor->setObjectName(QStringLiteral("editor"));
-    setCentralWidget(editor);
+    pages->addWidget(editor);
+    setCentralWidget(pages);
     engine_ = new Engine(editor, this);
+    sourceView_ = new SourceView(*engine_, pages, this);
+    SourceEdit = sourceView_->Edit();
     connect(engine_, &Engine::DocumentComplete, this, &TEditorForm::editorDocumentComplete);
     connect(engine_, &Engine::RendererTerminated, this, &TEditorForm::editorRendererTerminated);
     editor->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -226,6 +236,14 @@ void TEditorForm::BuildMenu(QMenuBar* menuBar)
     connect(StandardButton, &QAction::triggered, this, &TEditorForm::StandardButtonClick);
     connect(FormattingButton, &QAction::triggered, this, &TEditorForm::FormattingButtonClick);
     connect(TableButton2, &QAction::triggered, this, &TEditorForm::TableButton2Click);
+
+    // Browsers show a page's source on Ctrl+U, which here is Underline: Ctrl+Alt+U is next to it.
+    view->addSeparator();
+    MenuViewSource = MakeAction(this, "MenuViewSource", QStringLiteral("So&urce"), {},
+                                QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_U));
+    MenuViewSource->setCheckable(true);
+    view->addAction(MenuViewSource);
+    connect(MenuViewSource, &QAction::triggered, this, &TEditorForm::MenuViewSourceClick);
 }
 
 void TEditorForm::BuildStandardToolbar()
@@ -311,16 +329,32 @@ void TEditorForm::BuildPanels()
     HyperlinkPanel->Bind(engine_, &state_);
     auto* editCommands = new EditCommands(this);
     editCommands->Bind(engine_, &state_);
-    const std::pair<const char*, void (EditCommands::*)()> edits[] = {
-        {"CutBtn", &EditCommands::CutBtnClick},     {"MenuCut", &EditCommands::CutBtnClick},
-        {"CopyBtn", &EditCommands::CopyBtnClick},   {"MenuCopy", &EditCommands::CopyBtnClick},
-        {"PasteBtn", &EditCommands::PasteBtnClick}, {"MenuPaste", &EditCommands::PasteBtnClick},
-        {"MenuPastePlainText", &EditCommands::PastePlainTextClick},
-        {"UndoBtn", &EditCommands::UndoBtnClick},   {"MenuUndo", &EditCommands::UndoBtnClick},
-        {"RedoBtn", &EditCommands::RedoBtnClick},   {"MenuRedo", &EditCommands::RedoBtnClick},
-        {"TBXItem20", &EditCommands::TBXItem20Click}};
-    for (const auto& [name, handler] : edits)
-        connect(findChild<QAction*>(QString::fromLatin1(name)), &QAction::triggered, editCommands, handler);
+    // Each edit command acts on what the user sees: the page, or the source view's text.
+    struct Edit {
+        const char* name;
+        void (EditCommands::*page)();
+        void (QPlainTextEdit::*source)();
+    };
+    const Edit edits[] = {
+        {"CutBtn", &EditCommands::CutBtnClick, &QPlainTextEdit::cut},
+        {"MenuCut", &EditCommands::CutBtnClick, &QPlainTextEdit::cut},
+        {"CopyBtn", &EditCommands::CopyBtnClick, &QPlainTextEdit::copy},
+        {"MenuCopy", &EditCommands::CopyBtnClick, &QPlainTextEdit::copy},
+        {"PasteBtn", &EditCommands::PasteBtnClick, &QPlainTextEdit::paste},
+        {"MenuPaste", &EditCommands::PasteBtnClick, &QPlainTextEdit::paste},
+        {"MenuPastePlainText", &EditCommands::PastePlainTextClick, &QPlainTextEdit::paste},
+        {"UndoBtn", &EditCommands::UndoBtnClick, &QPlainTextEdit::undo},
+        {"MenuUndo", &EditCommands::UndoBtnClick, &QPlainTextEdit::undo},
+        {"RedoBtn", &EditCommands::RedoBtnClick, &QPlainTextEdit::redo},
+        {"MenuRedo", &EditCommands::RedoBtnClick, &QPlainTextEdit::redo},
+        {"TBXItem20", &EditCommands::TBXItem20Click, &QPlainTextEdit::selectAll}};
+    for (const Edit& edit : edits)
+        connect(findChild<QAction*>(QString::fromLatin1(edit.name)), &QAction::triggered, this, [this, editCommands, edit] {
+            if (SourceShown())
+                (SourceEdit->*edit.source)();
+            else
+                (editCommands->*edit.page)();
+        });
     // Keys of the window's commands reach the commands, once, also while the page has the focus.
     new ShortcutGuard(editor, this);
 }
@@ -529,6 +563,9 @@ void TEditorForm::editorDocumentComplete()
 
 void TEditorForm::ResumeEditing()
 {
+    // The page waits unseen behind the source: nothing to mirror, and the text keeps the focus.
+    if (SourceShown())
+        return;
     StateTimer->start();
     // The person starts typing where the document is, not in the first box of a toolbar.
     editor->setFocus(Qt::OtherFocusReason);
@@ -645,8 +682,12 @@ bool TEditorForm::WaitForRecovery()
 
 bool TEditorForm::SaveKeptMarkup()
 {
+    // While the source shows, its text is the newest work: the page's kept mark-up predates it.
+    if (!SourceShown() && !stateSync_->HasKeptMarkup())
+        return false;
+    const QString markup = SourceShown() ? SourceEdit->toPlainText() : stateSync_->KeptMarkup();
     try {
-        common::WriteFileAtomically(state_.DocumentPath, FragmentFileBytes(stateSync_->KeptMarkup(), state_.DocumentEncoding));
+        common::WriteFileAtomically(state_.DocumentPath, FragmentFileBytes(markup, state_.DocumentEncoding));
         return true;
     } catch (const common::Error& e) {
         common::ShowMessageBox(e.text(), common::MessageKind::Error, common::MessageButton::Ok);
@@ -668,9 +709,21 @@ bool TEditorForm::SaveBtnClick()
     // come back, the kept mark-up is written as it stands.
     for (int attempt = 0; attempt < 2; ++attempt) {
         if (engine_->RendererEnded() && !WaitForRecovery())
-            return stateSync_->HasKeptMarkup() && SaveKeptMarkup();
+            return SaveKeptMarkup();
         try {
+            // The source view's text goes into the page first, so that the save cleans it and
+            // gathers its files as any other.
+            if (SourceShown())
+                sourceView_->Apply();
             const QString refused = RefusalMessage(SaveDocument(*engine_, state_));
+            if (SourceShown()) {
+                // The text shows what was written: gathered files under their new names, and
+                // without what the cleaning dropped. What was written is safe either way.
+                try {
+                    sourceView_->Reload();
+                } catch (const common::Error&) {
+                }
+            }
             if (!refused.isEmpty())
                 common::ShowMessageBox(refused, common::MessageKind::Warning, common::MessageButton::Ok);
             return true;
@@ -688,7 +741,7 @@ bool TEditorForm::SaveBtnClick()
             return false;
         }
     }
-    return stateSync_->HasKeptMarkup() && SaveKeptMarkup();
+    return SaveKeptMarkup();
 }
 
 void TEditorForm::StateTimerTimer()
@@ -740,6 +793,75 @@ void TEditorForm::TableToolbarClose()
     if (!isHidden()) {
         TableButton->setChecked(!TableToolbar->isHidden());
         TableButton2->setChecked(!TableToolbar->isHidden());
+    }
+}
+
+bool TEditorForm::SourceShown() const
+{
+    return sourceView_->IsShown();
+}
+
+void TEditorForm::MenuViewSourceClick()
+{
+    if (MenuViewSource->isChecked()) {
+        // The kept mark-up is brought up to date before the tick rests, so that a renderer ending
+        // while the text shows costs nothing typed before.
+        StateTimerTimer();
+        try {
+            sourceView_->Show();
+            StateTimer->stop();
+            SetPageCommandsEnabled(false);
+        } catch (const common::Error& e) {
+            common::ShowMessageBox(e.text(), common::MessageKind::Error, common::MessageButton::Ok);
+        }
+    } else {
+        if (engine_->RendererEnded())
+            WaitForRecovery();
+        try {
+            sourceView_->Hide();
+            SetPageCommandsEnabled(true);
+            StateTimer->start();
+        } catch (const common::Error& e) {
+            // The text stays shown, with every edit in it.
+            common::ShowMessageBox(e.text(), common::MessageKind::Error, common::MessageButton::Ok);
+        }
+    }
+    MenuViewSource->setChecked(SourceShown());
+}
+
+void TEditorForm::SetPageCommandsEnabled(bool enabled)
+{
+    if (enabled) {
+        for (const QPointer<QAction>& command : std::as_const(pausedCommands_))
+            if (command)
+                command->setEnabled(true);
+        for (const QPointer<QWidget>& control : std::as_const(pausedControls_))
+            if (control)
+                control->setEnabled(true);
+        pausedCommands_.clear();
+        pausedControls_.clear();
+        return;
+    }
+    // A toolbar's or panel's own view item stays: showing or hiding it does not touch the page.
+    // What its owner disabled already (a panel with nothing current) is left to its owner.
+    const std::pair<QWidget*, QAction*> holders[] = {
+        {FormattingToolbar, FormattingToolbar->toggleViewAction()}, {TableToolbar, TableToolbar->toggleViewAction()},
+        {InsertTable, InsertTable->toggleViewAction()},            {TableProperties, TableProperties->toggleViewAction()},
+        {CellProperties, CellProperties->toggleViewAction()},      {ImagePanel, ImagePanel->toggleViewAction()},
+        {HyperlinkPanel, HyperlinkPanel->toggleViewAction()}};
+    for (const auto& [holder, viewItem] : holders) {
+        auto* panel = qobject_cast<QDockWidget*>(holder);
+        QWidget* control = panel ? panel->widget() : holder;
+        if (control && control->isEnabled()) {
+            control->setEnabled(false);
+            pausedControls_.append(control);
+        }
+        for (QAction* command : holder->findChildren<QAction*>()) {
+            if (command != viewItem && command->isEnabled()) {
+                command->setEnabled(false);
+                pausedCommands_.append(command);
+            }
+        }
     }
 }
 

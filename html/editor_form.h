@@ -10,6 +10,7 @@
 #include "html/editor_settings.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <memory>
 #include <optional>
@@ -21,6 +22,7 @@ class QDockWidget;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QPlainTextEdit;
 class QTimer;
 class QToolBar;
 class QWebEngineView;
@@ -37,6 +39,7 @@ class FormattingToolbar;
 class HyperlinkPanel;
 class ImagePanel;
 class InsertTablePanel;
+class SourceView;
 class StateSync;
 class TablePropertiesPanel;
 class TableToolbar;
@@ -93,9 +96,15 @@ public:
     // picture and link panels on a picture or in a link.
     QList<QAction*> ContextMenuActions();
     void editorContextMenu(const QPoint& at);
+    // View > Source: the document's mark-up in a text editor in the page's place, or the page
+    // again with the edited mark-up put in as one undo step. While the text shows, the commands
+    // that act on the page wait and the edit commands act on the text.
+    void MenuViewSourceClick();
+    bool SourceShown() const;
 
     // Widgets and items under their design names (objectName is the same).
     QWebEngineView* editor = nullptr;
+    QPlainTextEdit* SourceEdit = nullptr;
     QToolBar* MenuToolbar = nullptr;
     QToolBar* StandardToolbar = nullptr;
     html::FormattingToolbar* FormattingToolbar = nullptr;
@@ -122,6 +131,7 @@ public:
     QAction* StandardButton = nullptr;
     QAction* FormattingButton = nullptr;
     QAction* TableButton2 = nullptr;
+    QAction* MenuViewSource = nullptr;
 
     // The filters of the file dialogs of the link and picture panels, translated at creation.
     QString OpenDialogFilter;
@@ -159,8 +169,12 @@ private:
     // Waits (user input excluded) until the page is back after its renderer ended; false when it
     // did not come back in time.
     bool WaitForRecovery();
-    // The last kept mark-up written straight to the document, when the page cannot be reached.
+    // The last kept mark-up (the source view's text while it shows) written straight to the
+    // document, when the page cannot be reached.
     bool SaveKeptMarkup();
+    // The formatting, table, picture and link commands and their panels, enabled or not; those
+    // disabled here (and only those) are enabled again.
+    void SetPageCommandsEnabled(bool enabled);
 
     CallState& state_;
     QString settingsFolder_;
@@ -174,6 +188,10 @@ private:
     bool recovering_ = false;
     // Mirrors the selection's state in the controls on each StateTimer tick.
     std::unique_ptr<StateSync> stateSync_;
+    SourceView* sourceView_ = nullptr;
+    // The commands and controls SetPageCommandsEnabled(false) disabled.
+    QList<QPointer<QAction>> pausedCommands_;
+    QList<QPointer<QWidget>> pausedControls_;
 };
 
 }  // namespace html

@@ -54,9 +54,9 @@
     }
 
     // The cleaned mark-up of html: an inert parse, walked once.
-    function cleanHtml(html) {
+    function cleanMarkup(html) {
         const template = document.createElement('template');
-        template.innerHTML = fragmentPart(html);
+        template.innerHTML = String(html);
         const root = template.content;
         for (const element of Array.from(root.querySelectorAll(DROPPED)))
             element.remove();
@@ -84,6 +84,11 @@
         const holder = document.createElement('div');
         holder.appendChild(root);
         return holder.innerHTML;
+    }
+
+    // What the clipboard holds, cleaned: the part it names as the fragment only.
+    function cleanHtml(html) {
+        return cleanMarkup(fragmentPart(html));
     }
 
     function closeStep() {
@@ -119,6 +124,10 @@
         }
         insertCleaned(data.getData('text/html'));
     }, true);
+
+    // Mark-up the user wrote (the source view) comes in through the same cleaning, whole: no
+    // clipboard markers are looked for in it, so text around such a marker is never dropped.
+    engine.cleanMarkup = cleanMarkup;
 
     engine.register({
         cleanPastedHtml: cleanHtml,

@@ -232,6 +232,12 @@
             closeStep();
     }, true);
     editor.addEventListener('keydown', function (event) {
+        // Ctrl+Y redoes, as in most editors; the engine itself takes only Ctrl+Shift+Z here.
+        if (event.ctrlKey && !event.shiftKey && !event.altKey && !event.metaKey && event.key.toLowerCase() === 'y') {
+            event.preventDefault();
+            commands.redo();
+            return;
+        }
         // Caret keys and shortcuts end a run; typing keys are sorted out by beforeinput.
         if (event.key.length !== 1 && !['Backspace', 'Delete', 'Process', 'Dead'].includes(event.key)) {
             closeStep();
@@ -262,10 +268,13 @@
         canRedo: function () {
             return redoStack.length > 0 && !open;
         },
-        // A whole new document, such as the source view's edited mark-up: one step.
+        // A whole new document, such as the source view's edited mark-up: one step. The mark-up is
+        // cleaned as pasted mark-up is, so that nothing in it can fetch, run or restyle; without
+        // the cleaning in place the command fails and the document stays as it was.
         replaceDocument: function (html) {
+            const cleaned = engine.cleanMarkup(String(html));
             engine.clearControls();
-            editor.replaceChildren(engine.liveFragment(html));
+            editor.replaceChildren(engine.liveFragment(cleaned));
             if (engine.guidesShown !== null && engine.guidesShown !== undefined)
                 engine.commands.refreshTableBorders(engine.guidesShown);
             setCaretPath(null);

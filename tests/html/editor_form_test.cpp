@@ -33,6 +33,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -131,7 +132,12 @@ TEST_F(EditorFormTest, WindowHasItsCaptionEditorDocksAndPanels)
     html::TEditorForm& form = Open();
     EXPECT_EQ(form.windowTitle(), "Palisade 2 Text Editor");
     EXPECT_EQ(form.minimumSize(), QSize(300, 250));
-    EXPECT_EQ(form.centralWidget(), form.findChild<QWebEngineView*>("editor"));
+    // The page fills the central area; its source view waits behind it.
+    auto* pages = qobject_cast<QStackedWidget*>(form.centralWidget());
+    ASSERT_NE(pages, nullptr);
+    EXPECT_EQ(pages->currentWidget(), form.findChild<QWebEngineView*>("editor"));
+    EXPECT_EQ(form.editor->geometry(), pages->rect());
+    EXPECT_FALSE(form.findChild<QWidget*>("SourceEdit")->isVisible());
     EXPECT_EQ(form.editor->url(), html::EditorPageUrl());
 
     for (const char* name : {"MenuToolbar", "StandardToolbar", "FormattingToolbar", "TableToolbar"}) {
@@ -199,10 +205,12 @@ TEST_F(EditorFormTest, MenusAndStandardToolbarHoldTheirItemsInOrder)
                            "TBXItem20|&Select All|Select All|Ctrl+A"}));
     EXPECT_EQ(Items(menuActions[2]->menu()->actions()),
               QStringList({"StandardButton|&Standard|Standard|", "FormattingButton|&Formatting|Formatting|",
-                           "TableButton2|&Table|Table|"}));
+                           "TableButton2|&Table|Table|", "-", "MenuViewSource|So&urce|Source|Ctrl+Alt+U"}));
     for (QAction* item : menuActions[2]->menu()->actions()) {
+        if (item->isSeparator())
+            continue;
         EXPECT_TRUE(item->isCheckable());
-        EXPECT_TRUE(item->isChecked());
+        EXPECT_EQ(item->isChecked(), item != form.MenuViewSource) << item->objectName().toStdString();
     }
 
     EXPECT_EQ(Items(form.StandardToolbar->actions()),
