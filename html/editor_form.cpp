@@ -711,14 +711,14 @@ bool TEditorForm::SaveBtnClick()
         if (engine_->RendererEnded() && !WaitForRecovery())
             return SaveKeptMarkup();
         try {
-            // The source view's text goes into the page first, so that the save cleans it and
+            // The source view's text goes into the page first, so that the save normalises it and
             // gathers its files as any other.
             if (SourceShown())
                 sourceView_->Apply();
             const QString refused = RefusalMessage(SaveDocument(*engine_, state_));
             if (SourceShown()) {
-                // The text shows what was written: gathered files under their new names, and
-                // without what the cleaning dropped. What was written is safe either way.
+                // The text shows what was written: gathered files under their new names and the
+                // mark-up as the save normalised it. What was written is safe either way.
                 try {
                     sourceView_->Reload();
                 } catch (const common::Error&) {

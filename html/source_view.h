@@ -2,8 +2,8 @@
 
 // The HTML source view: the document's mark-up, as the file would hold it, in a plain-text editor
 // that takes the page's place in the window. Going back puts the edited mark-up into the page as
-// one step of the page's own undo history, cleaned as pasted mark-up is (nothing in it may fetch,
-// run or restyle); a text that was not edited leaves the page and its history as they are.
+// one step of the page's own undo history, kept whole as a loaded document is (inert in the page,
+// which runs no script of its own and fetches only pictures); a text that was not edited leaves the page and its history as they are.
 
 #include <QObject>
 #include <QString>
@@ -40,7 +40,7 @@ public:
     void Hide();
 
     // The text follows the page's mark-up when they differ (a save gathered files into the work
-    // folder, or the cleaning dropped something), the caret kept where it was as far as the new
+    // folder, or the engine's parser reshaped the mark-up), the caret kept where it was as far as the new
     // text reaches. Throws common::Error when the page cannot be read; the text then stays.
     void Reload();
 

@@ -125,10 +125,6 @@
         insertCleaned(data.getData('text/html'));
     }, true);
 
-    // Mark-up the user wrote (the source view) comes in through the same cleaning, whole: no
-    // clipboard markers are looked for in it, so text around such a marker is never dropped.
-    engine.cleanMarkup = cleanMarkup;
-
     engine.register({
         cleanPastedHtml: cleanHtml,
         // Text put in as typed, at the caret or in place of the selection, without any mark-up.

@@ -268,13 +268,12 @@
         canRedo: function () {
             return redoStack.length > 0 && !open;
         },
-        // A whole new document, such as the source view's edited mark-up: one step. The mark-up is
-        // cleaned as pasted mark-up is, so that nothing in it can fetch, run or restyle; without
-        // the cleaning in place the command fails and the document stays as it was.
+        // A whole new document, such as the source view's edited mark-up: one step. It goes in as
+        // a loaded document does, kept whole and inert (the page runs no script of its own and
+        // fetches nothing but pictures), so what the user wrote is what the file holds.
         replaceDocument: function (html) {
-            const cleaned = engine.cleanMarkup(String(html));
             engine.clearControls();
-            editor.replaceChildren(engine.liveFragment(cleaned));
+            editor.replaceChildren(engine.liveFragment(String(html)));
             if (engine.guidesShown !== null && engine.guidesShown !== undefined)
                 engine.commands.refreshTableBorders(engine.guidesShown);
             setCaretPath(null);

@@ -118,7 +118,8 @@ TEST_F(SourceViewTest, TheSourceShowsWhatASaveWouldWriteInAMonospaceFontWithTheF
     QTRY_VERIFY(InputOf(form_->editor)->hasFocus());
 }
 
-// The edited text reaches the page cleaned as pasted mark-up is, and the save writes the page.
+// The edited text reaches the page whole, as a loaded document does, and the save writes it; what
+// would run in it never does, since the page runs no script of its own.
 struct EditCase {
     const char* name;
     const char* source;
@@ -127,12 +128,13 @@ struct EditCase {
 
 class SourceEditTest : public SourceViewTest, public ::testing::WithParamInterface<EditCase> {};
 
-TEST_P(SourceEditTest, TheEditedSourceReachesThePageCleanedAndIsSaved)
+TEST_P(SourceEditTest, TheEditedSourceReachesThePageWholeAndInertAndIsSaved)
 {
     Open("<p>old</p>\r\n");
+    const QString title = Engine().Call("documentTitle").toString();
     EditSource(QString::fromUtf8(GetParam().source));
-    EXPECT_TRUE(Engine().Call("elementsBySelector", {"script, style, link, [onclick], [onerror]"}).toList().isEmpty())
-        << Markup().toStdString();
+    QTest::qWait(200);
+    EXPECT_EQ(Engine().Call("documentTitle").toString(), title);
     ASSERT_TRUE(form_->SaveBtnClick());
     EXPECT_EQ(Saved(), QByteArray(GetParam().saved));
 }
@@ -143,11 +145,12 @@ INSTANTIATE_TEST_SUITE_P(
         EditCase{"Text", "<p>new</p>\n<p>second <i>line</i></p>", "<p>new</p>\r\n<p>second <i>line</i></p>\r\n"},
         EditCase{"ScriptAndHandler",
                  "<p onclick=\"document.title='clicked'\">x</p><script>document.title='ran'</script>",
-                 "<p>x</p>\r\n"},
+                 "<p onclick=\"document.title='clicked'\">x</p><script>document.title='ran'</script>\r\n"},
         EditCase{"StyleSheetLinkAndPictureHandler",
                  "<link rel=\"stylesheet\" href=\"http://127.0.0.1:9/s.css\"><style>p{color:red}</style>"
                  "<img src=\"data:,\" onerror=\"document.title='ran'\"><a href=\"javascript:alert(1)\">a</a>",
-                 "<img src=\"data:,\"><a>a</a>\r\n"},
+                 "<link rel=\"stylesheet\" href=\"http://127.0.0.1:9/s.css\"><style>p{color:red}</style>"
+                 "<img src=\"data:,\" onerror=\"document.title='ran'\"><a href=\"javascript:alert(1)\">a</a>\r\n"},
         EditCase{"CharacterReference", "<p>&#233;t&eacute;</p>", "<p>\xC3\xA9t\xC3\xA9</p>\r\n"}),
     [](const ::testing::TestParamInfo<EditCase>& info) { return std::string(info.param.name); });
 
@@ -193,12 +196,12 @@ TEST_F(SourceViewTest, SaveWhileTheSourceShowsWritesTheText)
     QTest::keyClick(form_->SourceEdit, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClicks(form_->SourceEdit, "<p onclick=\"x()\">added</p>");
     QTest::keyClick(form_->SourceEdit, Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(Saved(), QByteArray("<p>old</p><p>added</p>\r\n"));
+    EXPECT_EQ(Saved(), QByteArray("<p>old</p><p onclick=\"x()\">added</p>\r\n"));
     // The text stays, showing what was written, and the page holds it too.
     EXPECT_TRUE(form_->SourceShown());
-    EXPECT_EQ(form_->SourceEdit->toPlainText(), "<p>old</p><p>added</p>");
+    EXPECT_EQ(form_->SourceEdit->toPlainText(), "<p>old</p><p onclick=\"x()\">added</p>");
     ToggleSource();
-    EXPECT_EQ(Markup(), "<p>old</p><p>added</p>");
+    EXPECT_EQ(Markup(), "<p>old</p><p onclick=\"x()\">added</p>");
 }
 
 TEST_F(SourceViewTest, ClosingWithTheSourceShownAsksAndYesSavesTheText)
