@@ -62,9 +62,10 @@ for f in $formats; do
   for c in "${cases[@]}"; do
     IFS='|' read -r name op vipsop magickop <<<"$c"
     if [ "$f" != tif ] && [[ " $other_ops " != *" $name "* ]]; then continue; fi
-    vipsop=${vipsop//IN/$w/in.$f}; vipsop=${vipsop//OUT/$w/out-vips.$f}
-    quality=""
-    if [ "$f" = jpg ]; then vipsop="$vipsop[Q=90]"; quality="-quality 90"; fi
+    # vips takes the JPEG quality as an option of the output file's name, which is not always last.
+    quality=""; vipsout=$w/out-vips.$f
+    if [ "$f" = jpg ]; then vipsout="$vipsout[Q=90]"; quality="-quality 90"; fi
+    vipsop=${vipsop//IN/$w/in.$f}; vipsop=${vipsop//OUT/$vipsout}
     ours="$batch $w/in.$f $w/out-ours.$f $op"
     vips_="vips $vipsop"
     im="$magick $w/in.$f $magickop $quality $w/out-im.$f"
