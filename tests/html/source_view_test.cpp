@@ -1,6 +1,6 @@
 // View > Source in the editor window, through its real widgets and a real engine offscreen: the
 // text shows what a save would write, the edited text comes back into the page as one undo step
-// and cleaned, a save while the text shows writes the text, and the page's commands wait.
+// kept whole and inert, a save while the text shows writes the text, and the page's commands wait.
 
 #include "html/editor_form.h"
 #include "html/engine.h"
