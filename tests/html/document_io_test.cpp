@@ -9,14 +9,13 @@
 #include "html/dom_helpers.h"
 #include "html/download.h"
 #include "support/qt_printers.h"
+#include "support/test_files.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QProgressDialog>
 #include <QTimer>
-#include <QImage>
 
 #include <QDir>
 #include <QFile>
@@ -88,17 +87,6 @@ private:
     int answered_ = 0;
 };
 
-// A small real picture: files are gathered as pictures by their content.
-QByteArray PngBytes()
-{
-    QImage image(2, 2, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 class DocumentIoTest : public html_test::WorkFolderFixture {
 protected:
@@ -149,7 +137,7 @@ TEST_F(DocumentIoTest, ATableKeepsItsAttributesAndNoGuideMarker)
 
 TEST_F(DocumentIoTest, PicturesAndPagesElsewhereAreCopiedIntoTheWorkFolderOnce)
 {
-    const QByteArray picture = PngBytes();
+    const QByteArray picture = testing_support::SmallPngBytes();
     WriteAll(other_ + "pic.png", picture);
     WriteAll(other_ + "page.html", "<p>linked</p>");
     WriteAll(work_ + "pic.png", "another picture already here");
@@ -192,7 +180,7 @@ TEST_F(DocumentIoTest, ADamagedEscapeEndsOnlyItsPassAndTheSaveGoesOn)
 {
     WriteAll(other_ + "a.html", "a");
     WriteAll(other_ + "c.html", "c");
-    WriteAll(other_ + "p.png", PngBytes());
+    WriteAll(other_ + "p.png", testing_support::SmallPngBytes());
     ASSERT_TRUE(html::LoadDocument(*engine_, state_));
     Fill("<a href=\"" + other_ + "a.html\">a</a><a href=\"" + other_ + "b%zz.html\">b</a><a href=\"" + other_
          + "c.html\">c</a><img src=\"" + other_ + "p.png\">");
@@ -384,10 +372,10 @@ TEST_F(DocumentIoTest, OnlyFilesOfTheKindTheirElementNeedsAreGatheredAndTheRestR
 {
     const QString hidden = root_.path() + "/home/.ssh/";
     ASSERT_TRUE(QDir().mkpath(hidden));
-    WriteAll(hidden + "id_rsa.png", PngBytes());
+    WriteAll(hidden + "id_rsa.png", testing_support::SmallPngBytes());
     WriteAll(hidden + "notes.txt", "secret");
     WriteAll(other_ + "fake.png", "this is no picture");
-    WriteAll(other_ + "real.png", PngBytes());
+    WriteAll(other_ + "real.png", testing_support::SmallPngBytes());
     WriteAll(other_ + "hostname", "machine");
     WriteAll(other_ + "report.pdf", "%PDF-1.4");
     const struct {

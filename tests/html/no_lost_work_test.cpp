@@ -19,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QBuffer>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QPointer>
@@ -483,16 +482,6 @@ private:
     QList<QPointer<QTcpSocket>> held_;
 };
 
-QByteArray PngBytes()
-{
-    QImage image(3, 2, QImage::Format_RGB32);
-    image.fill(Qt::blue);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 class PictureDownloadTest : public WindowWorkTest {
 protected:
@@ -532,10 +521,10 @@ TEST_F(PictureDownloadTest, TheWindowGoesOnWhileAPictureDownloadsAndThePictureTa
     QTRY_VERIFY(Markup().contains("text typed"));
     EXPECT_EQ(Source("#a"), server_.Url("/a.png"));
 
-    server_.Answer(200, PngBytes());
+    server_.Answer(200, testing_support::SmallPngBytes());
     const QString local = work_.Path() + "a.png";
     QTRY_COMPARE(Source("#a"), local);
-    EXPECT_EQ(ReadBytes(local), PngBytes());
+    EXPECT_EQ(ReadBytes(local), testing_support::SmallPngBytes());
     EXPECT_EQ(form_->ImagePanel->PictureFile(), local);
 }
 

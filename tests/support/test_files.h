@@ -20,4 +20,7 @@ private:
 void WriteBytes(const QString& path, const QByteArray& bytes);
 QByteArray ReadBytes(const QString& path);
 
+// The bytes of a small real PNG picture (2 x 2, red), for code that tells pictures by content.
+QByteArray SmallPngBytes();
+
 }  // namespace testing_support
