@@ -4,17 +4,25 @@
 
 #include <QApplication>
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QMessageBox>
 #include <QTimer>
 
 namespace testing_support {
 namespace {
 
+// How long a test waits for a modal window before it fails. Generous on purpose: a modal window
+// that opens after the watch has given up is answered by nobody and hangs the test, and on a
+// machine busy with other tests a window can take seconds to open.
+constexpr qint64 kModalWaitMs = 60'000;
+
 void WhenModalOpens(std::function<QWidget*(QWidget*)> match, std::function<void(QWidget*)> action)
 {
     auto* timer = new QTimer(qApp);
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, match, action, tries = 0]() mutable {
+    QElapsedTimer waited;
+    waited.start();
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, match, action, waited]() {
         QWidget* modal = QApplication::activeModalWidget();
         if (QWidget* found = modal && modal->isVisible() ? match(modal) : nullptr) {
             timer->stop();
@@ -22,7 +30,7 @@ void WhenModalOpens(std::function<QWidget*(QWidget*)> match, std::function<void(
             action(found);
             return;
         }
-        if (++tries > 500) {
+        if (waited.hasExpired(kModalWaitMs)) {
             timer->stop();
             timer->deleteLater();
             ADD_FAILURE() << "the expected modal window did not open";

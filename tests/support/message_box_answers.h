@@ -10,7 +10,7 @@ namespace testing_support {
 
 // Runs action on the next modal window whose objectName is name (any modal window when name is
 // empty) once it is visible, checked while the event loop runs, so a test can work a modal window
-// and close it. Fails the test if none opens within a few seconds, closing whatever modal window
+// and close it. Fails the test if none opens within a minute, closing whatever modal window
 // is open so the test does not hang.
 void OnNextModal(const char* name, std::function<void(QWidget*)> action);
 
