@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <exception>
 #include <system_error>
 #include <utility>
@@ -371,16 +372,31 @@ void ImageView::Render()
     if (shows && !source && sameSize)
         return;
     bufferValid_ = !shows || source != nullptr;
-    if (!sameSize)
+    // The picture covers most of a fitted view: only what lies around it is cleared, and only
+    // its own pixels are made opaque.
+    const QRect drawn = source ? rect.intersected(QRect(QPoint(0, 0), size)) : QRect();
+    if (!sameSize) {
         buffer_ = imaging::Image(size.width(), size.height(), kViewBackground);
-    else
-        std::fill(buffer_.Pixels().begin(), buffer_.Pixels().end(), kViewBackground);
+    } else {
+        const auto row = [this](int y) { return buffer_.Pixels().begin() + std::ptrdiff_t(y) * buffer_.Width(); };
+        for (int y = 0; y < size.height(); ++y) {
+            if (y < drawn.top() || y > drawn.bottom() || drawn.isEmpty()) {
+                std::fill(row(y), row(y + 1), kViewBackground);
+            } else {
+                std::fill(row(y), row(y) + drawn.left(), kViewBackground);
+                std::fill(row(y) + drawn.right() + 1, row(y + 1), kViewBackground);
+            }
+        }
+    }
 
     if (source) {
         imaging::DrawScaled(*source, filter_, buffer_, rect.x(), rect.y(), rect.width(), rect.height());
         // Stored colours are shown as they are; alpha only matters to the files.
-        for (imaging::Pixel& pixel : buffer_.Pixels())
-            pixel |= 0xFF000000u;
+        for (int y = drawn.top(); y <= drawn.bottom(); ++y) {
+            imaging::Pixel* pixel = &buffer_.At(drawn.left(), y);
+            for (int x = 0; x < drawn.width(); ++x)
+                pixel[x] |= 0xFF000000u;
+        }
     }
 }
 

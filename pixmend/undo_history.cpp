@@ -10,10 +10,15 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <exception>
 #include <system_error>
 #include <utility>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace pixmend {
 namespace {
@@ -23,6 +28,19 @@ std::string Native(const QString& path) { return QFile::encodeName(path).toStdSt
 void WriteSnapshot(const std::string& path, const imaging::Image& image)
 {
     imaging::WriteScratchFile(path, imaging::WriteBmp(image));
+}
+
+// Runs work on a thread of its own at a slightly lower priority: the window drawing a command's
+// result, and the user's next click, come before a snapshot or a copy kept for later.
+std::thread InBackground(std::function<void()> work)
+{
+    return std::thread([work = std::move(work)] {
+        errno = 0;
+        const int nice = getpriority(PRIO_PROCESS, 0);
+        if (errno == 0)
+            setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), std::min(nice + 5, 19));
+        work();
+    });
 }
 
 }  // namespace
@@ -83,7 +101,7 @@ void UndoHistory::WriteInBackground(Stack& stack, imaging::Image image, const im
             listener();
     };
     try {
-        held.writer = std::thread(write);
+        held.writer = InBackground(write);
     } catch (const std::system_error&) {
         // No thread to be had: the snapshot is written here and now instead.
         write();
@@ -176,7 +194,7 @@ void UndoHistory::CopyInBackground(const imaging::Image* current)
             listener();
     };
     try {
-        held.writer = std::thread(copy);
+        held.writer = InBackground(copy);
     } catch (const std::system_error&) {
         // No thread: the first command copies the picture itself.
         spare_ = std::move(*held.image);
