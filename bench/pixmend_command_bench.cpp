@@ -176,8 +176,9 @@ void BM_InvertCommandBackToBack(benchmark::State& state)
 }
 BENCHMARK(BM_InvertCommandBackToBack)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-// Releasing the brightness gauge: the preview recomputed and repainted. Fitted, every pixel of
-// the picture shows in the preview, so all are adjusted; at its own size only the part on screen.
+// Releasing the brightness gauge: the preview recomputed and repainted, until it shows. Fitted,
+// every pixel of the picture shows in the preview, so all are adjusted; at its own size only the
+// part on screen.
 void BM_GaugeRelease(benchmark::State& state)
 {
     const bool ownSize = state.range(0) != 0;
@@ -192,6 +193,10 @@ void BM_GaugeRelease(benchmark::State& state)
         value = value == 40 ? -40 : 40;
         gauge->setValue(value);
         QTest::mouseRelease(gauge, Qt::LeftButton, {}, gauge->rect().center());
+        preview->viewport()->repaint();
+        // Fitted, the preview's reduced copy is made in the background: until it shows.
+        while (preview->Reducing())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         preview->viewport()->repaint();
     }
 }
