@@ -88,8 +88,9 @@ BENCHMARK(BM_GaussianBlurBare)->Unit(benchmark::kMillisecond)->UseRealTime();
 // undo, the effect, the preview and the repaint of the visible view. The snapshot of the state
 // before it is written in the background, and then the copy the next command keeps is made there;
 // each click here comes once that work has ended, as for a user who looks at the result before the
-// next command (a quicker click waits for it). The first click after opening copies the picture
-// itself.
+// next command (a quicker click waits for it). The copy the first click after opening keeps is
+// made there too, once the picture is open. The brightness preview's reduced copy is made in the
+// background; the repaint here only starts it.
 void EffectCommand(benchmark::State& state, const char* button)
 {
     pixmend::TForm1 window(Picture("picture.bmp"), Folder().path());
@@ -108,6 +109,30 @@ void EffectCommand(benchmark::State& state, const char* button)
 BENCHMARK_CAPTURE(EffectCommand, invert, "InvertBtn")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK_CAPTURE(EffectCommand, gaussian_blur, "GaussianBlurBtn")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
+// The same, until the brightness preview, whose reduced copy is made in the background after the
+// view shows the result, shows it too.
+void EffectCommandUntilPreview(benchmark::State& state, const char* button)
+{
+    pixmend::TForm1 window(Picture("picture.bmp"), Folder().path());
+    ShowOpened(window);
+    QAction* effect = window.findChild<QAction*>(QString::fromLatin1(button));
+    auto* preview = window.findChild<pixmend::ImageView*>(QStringLiteral("ImgView321"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.document().History().WaitForSnapshot();
+        QApplication::processEvents();
+        state.ResumeTiming();
+        effect->trigger();
+        window.imageView()->viewport()->repaint();
+        while (preview->Reducing())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        preview->viewport()->repaint();
+    }
+    bench_support::CountPixelBytes(state, window.document().Image());
+}
+BENCHMARK_CAPTURE(EffectCommandUntilPreview, invert, "InvertBtn")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK_CAPTURE(EffectCommandUntilPreview, gaussian_blur, "GaussianBlurBtn")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
 // The part of every command that shows its result: the fitted view drawn again from the picture.
 void BM_ViewRepaint(benchmark::State& state)
 {
@@ -120,7 +145,8 @@ void BM_ViewRepaint(benchmark::State& state)
 }
 BENCHMARK(BM_ViewRepaint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The brightness preview drawn again from the picture, fitted into its 150 x 150 square.
+// The brightness preview drawn again from the picture, fitted into its 150 x 150 square, until it
+// shows: its reduced copy is made in the background.
 void BM_PreviewRepaint(benchmark::State& state)
 {
     pixmend::TForm1 window(Picture("picture.bmp"), Folder().path());
@@ -128,6 +154,9 @@ void BM_PreviewRepaint(benchmark::State& state)
     auto* preview = window.findChild<pixmend::ImageView*>(QStringLiteral("ImgView321"));
     for (auto _ : state) {
         preview->Refresh();
+        preview->viewport()->repaint();
+        while (preview->Reducing())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         preview->viewport()->repaint();
     }
 }
@@ -147,8 +176,9 @@ void BM_InvertCommandBackToBack(benchmark::State& state)
 }
 BENCHMARK(BM_InvertCommandBackToBack)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
-// Releasing the brightness gauge: the preview recomputed and repainted. Fitted, every pixel of
-// the picture shows in the preview, so all are adjusted; at its own size only the part on screen.
+// Releasing the brightness gauge: the preview recomputed and repainted, until it shows. Fitted,
+// every pixel of the picture shows in the preview, so all are adjusted; at its own size only the
+// part on screen.
 void BM_GaugeRelease(benchmark::State& state)
 {
     const bool ownSize = state.range(0) != 0;
@@ -163,6 +193,10 @@ void BM_GaugeRelease(benchmark::State& state)
         value = value == 40 ? -40 : 40;
         gauge->setValue(value);
         QTest::mouseRelease(gauge, Qt::LeftButton, {}, gauge->rect().center());
+        preview->viewport()->repaint();
+        // Fitted, the preview's reduced copy is made in the background: until it shows.
+        while (preview->Reducing())
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
         preview->viewport()->repaint();
     }
 }

@@ -21,11 +21,19 @@ void Document::Open(const QString& path)
 void Document::Open(const QString& path, imaging::Image image)
 {
     // The history first: its writing thread may still be reading the image being replaced.
+    Changing();
     history_.Clear();
     image_ = std::move(image);
     path_ = path;
     loaded_ = true;
     modified_ = false;
+    history_.CopyInBackground(&image_);
+}
+
+void Document::Changing() const
+{
+    if (changing_)
+        changing_();
 }
 
 void Document::Save()
@@ -42,6 +50,7 @@ void Document::Apply(const std::function<void(imaging::Image&)>& change)
         return;
     history_.PrepareForPush();
     imaging::Image before = history_.CopyForPush(image_);
+    Changing();
     change(image_);
     history_.Push(std::move(before), &image_);
     modified_ = true;
@@ -51,7 +60,8 @@ bool Document::Undo()
 {
     if (!loaded_ || history_.Count() == 0)
         return false;
-    image_ = history_.Undo(image_);
+    Changing();
+    history_.Undo(image_);
     return true;
 }
 
@@ -59,7 +69,8 @@ bool Document::Redo()
 {
     if (!loaded_ || history_.RedoCount() == 0)
         return false;
-    image_ = history_.Redo(image_);
+    Changing();
+    history_.Redo(image_);
     modified_ = true;
     return true;
 }

@@ -57,17 +57,24 @@ public:
     // Removes this run's snapshot files.
     void DeleteUndoSnapshots() { history_.Clear(); }
 
+    // Called on this object's thread before the image's pixels change or it is replaced, so that
+    // whatever reads it elsewhere can stop first.
+    void SetChangingListener(std::function<void()> listener) { changing_ = std::move(listener); }
+
     // Called on the writing thread whenever a snapshot written in the background has ended.
     void SetSnapshotListener(std::function<void()> listener) { history_.SetWrittenListener(std::move(listener)); }
     // The text of a snapshot that could not be written, once, or empty (see UndoHistory).
     std::string TakeSnapshotFailure() { return history_.TakeSnapshotFailure(); }
 
 private:
+    void Changing() const;
+
     imaging::Image image_;
     QString path_;
     bool loaded_ = false;
     bool modified_ = false;
     UndoHistory history_;
+    std::function<void()> changing_;
 };
 
 }  // namespace pixmend

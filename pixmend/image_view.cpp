@@ -15,6 +15,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <exception>
+#include <system_error>
+#include <utility>
 
 namespace pixmend {
 
@@ -94,16 +98,34 @@ ImageView::ImageView(QWidget* parent) : QAbstractScrollArea(parent)
     viewport()->setAutoFillBackground(false);
 }
 
-ImageView::~ImageView() = default;
+ImageView::~ImageView()
+{
+    FinishReading();
+}
 
 void ImageView::SetImage(const imaging::Image* image)
 {
+    FinishReading();
     image_ = image;
     Refresh();
 }
 
+void ImageView::FinishReading()
+{
+    if (!reducer_.joinable())
+        return;
+    reducer_.join();
+    reducing_.reset();
+    // Its call from the event loop, still to come, finds nothing to take; the next paint starts
+    // again from the pixels as they are then.
+    ++generation_;
+    viewport()->update();
+}
+
 void ImageView::Refresh()
 {
+    // A copy being made may be of the pixels as they were.
+    FinishReading();
     reduced_ = imaging::Image();
     reducedFactor_ = 0;
     Relayout();
@@ -336,40 +358,103 @@ void ImageView::mouseReleaseEvent(QMouseEvent* event)
 
 void ImageView::Render()
 {
-    bufferValid_ = true;
     const QSize size = viewport()->size();
     if (size.isEmpty()) {
         buffer_ = imaging::Image();
+        bufferValid_ = true;
         return;
     }
-    if (buffer_.Width() != size.width() || buffer_.Height() != size.height())
+    const bool shows = Shows(image_);
+    const QRect rect = shows ? ImageRect() : QRect();
+    const imaging::Image* source = shows ? DrawingSource(rect.size()) : nullptr;
+    const bool sameSize = buffer_.Width() == size.width() && buffer_.Height() == size.height();
+    // The reduced copy is on its way: the view as last drawn stays until it is ready.
+    if (shows && !source && sameSize)
+        return;
+    bufferValid_ = !shows || source != nullptr;
+    // The picture covers most of a fitted view: only what lies around it is cleared, and only
+    // its own pixels are made opaque.
+    const QRect drawn = source ? rect.intersected(QRect(QPoint(0, 0), size)) : QRect();
+    if (!sameSize) {
         buffer_ = imaging::Image(size.width(), size.height(), kViewBackground);
-    else
-        std::fill(buffer_.Pixels().begin(), buffer_.Pixels().end(), kViewBackground);
+    } else {
+        const auto row = [this](int y) { return buffer_.Pixels().begin() + std::ptrdiff_t(y) * buffer_.Width(); };
+        for (int y = 0; y < size.height(); ++y) {
+            if (y < drawn.top() || y > drawn.bottom() || drawn.isEmpty()) {
+                std::fill(row(y), row(y + 1), kViewBackground);
+            } else {
+                std::fill(row(y), row(y) + drawn.left(), kViewBackground);
+                std::fill(row(y) + drawn.right() + 1, row(y + 1), kViewBackground);
+            }
+        }
+    }
 
-    if (Shows(image_)) {
-        const QRect rect = ImageRect();
-        imaging::DrawScaled(DrawingSource(rect.size()), filter_, buffer_, rect.x(), rect.y(), rect.width(), rect.height());
+    if (source) {
+        imaging::DrawScaled(*source, filter_, buffer_, rect.x(), rect.y(), rect.width(), rect.height());
         // Stored colours are shown as they are; alpha only matters to the files.
-        for (imaging::Pixel& pixel : buffer_.Pixels())
-            pixel |= 0xFF000000u;
+        for (int y = drawn.top(); y <= drawn.bottom(); ++y) {
+            imaging::Pixel* pixel = &buffer_.At(drawn.left(), y);
+            for (int x = 0; x < drawn.width(); ++x)
+                pixel[x] |= 0xFF000000u;
+        }
     }
 }
 
-const imaging::Image& ImageView::DrawingSource(QSize drawn)
+const imaging::Image* ImageView::DrawingSource(QSize drawn)
 {
     if (filter_ == imaging::StretchFilter::Nearest)
-        return *image_;
+        return image_;
     // Four source pixels or more per drawn pixel keep the filter's own look.
     const int factor = std::min({image_->Width() / std::max(1, drawn.width()), image_->Height() / std::max(1, drawn.height()),
                                  4 * imaging::kMaximumAreaReduction}) / 4;
     if (factor < 2)
-        return *image_;
-    if (factor != reducedFactor_) {
-        reduced_ = imaging::ReduceByArea(*image_, factor);
-        reducedFactor_ = factor;
+        return image_;
+    if (factor == reducedFactor_)
+        // Empty when a worker found no memory for it: then the image itself, slowly but right.
+        return reduced_.Empty() ? image_ : &reduced_;
+    if (background_) {
+        if (reducer_.joinable() && reducingFactor_ == factor)
+            return nullptr;
+        if (StartReducing(factor))
+            return nullptr;
     }
-    return reduced_;
+    reduced_ = imaging::ReduceByArea(*image_, factor);
+    reducedFactor_ = factor;
+    return &reduced_;
+}
+
+bool ImageView::StartReducing(int factor)
+{
+    FinishReading();
+    auto result = std::make_shared<imaging::Image>();
+    const std::uint64_t generation = ++generation_;
+    try {
+        reducer_ = std::thread([this, image = image_, factor, result, generation] {
+            try {
+                *result = imaging::ReduceByArea(*image, factor);
+            } catch (const std::exception&) {
+                // Left empty: the view then draws from the image itself.
+            }
+            QMetaObject::invokeMethod(this, [this, generation] { ReducingEnded(generation); }, Qt::QueuedConnection);
+        });
+    } catch (const std::system_error&) {
+        return false;
+    }
+    reducing_ = std::move(result);
+    reducingFactor_ = factor;
+    return true;
+}
+
+void ImageView::ReducingEnded(std::uint64_t generation)
+{
+    if (generation != generation_ || !reducer_.joinable())
+        return;
+    reducer_.join();
+    reduced_ = std::move(*reducing_);
+    reducing_.reset();
+    reducedFactor_ = reducingFactor_;
+    bufferValid_ = false;
+    viewport()->update();
 }
 
 void ImageView::paintEvent(QPaintEvent* /*event*/)

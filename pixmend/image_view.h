@@ -8,6 +8,10 @@
 #include <QRect>
 #include <QSize>
 
+#include <cstdint>
+#include <memory>
+#include <thread>
+
 class QPainter;
 
 namespace pixmend {
@@ -38,6 +42,12 @@ double PreviewFitScale(QSize image);
 // preview), it is drawn from a copy reduced by block averages to at least four times the drawn size,
 // kept until the pixels change: the filter then reads a few taps instead of hundreds per pixel and
 // looks the same. Colours are shown as stored: alpha is ignored, nothing is composed.
+//
+// A view may make that reduced copy on a worker thread (SetReducesInBackground): reducing a
+// 24-megapixel picture reads all of it, which would hold up whatever else the window shows after a
+// command. Until the copy is ready the view keeps showing what it last drew, and then draws from
+// it. While the worker runs it reads the shown image, so whoever changes or destroys that image
+// first calls FinishReading.
 class ImageView : public QAbstractScrollArea {
     Q_OBJECT
 
@@ -46,12 +56,21 @@ public:
     ~ImageView() override;
 
     // The image shown (nullptr or an empty image: only the background). The image must outlive
-    // its use here; after changing its pixels or its size, call Refresh().
+    // its use here; before changing its pixels or its size call FinishReading(), after it
+    // Refresh().
     void SetImage(const imaging::Image* image);
     const imaging::Image* ShownImage() const { return image_; }
 
     // The pixels or the size of the shown image changed: lay out and draw again.
     void Refresh();
+
+    // Whether the reduced copy is made on a worker thread; off until set.
+    void SetReducesInBackground(bool background) { background_ = background; }
+    // Waits until no worker reads the shown image; what it was making is dropped. Afterwards the
+    // image may change or go.
+    void FinishReading();
+    // A reduced copy is being made: what shows is the view as last drawn.
+    bool Reducing() const { return reducer_.joinable(); }
 
     // Screen pixels per image pixel; values below kMinimumViewScale (and NaN) become it.
     void SetScale(double scale);
@@ -114,11 +133,16 @@ private:
     QSize ScaledSize() const;
     // Lays out and draws again; the pixels are as they were.
     void Relayout();
-    // What Render draws the image rectangle from: the image or its reduced copy.
-    const imaging::Image& DrawingSource(QSize drawn);
+    // What Render draws the image rectangle from: the image or its reduced copy; nullptr while
+    // that copy is being made in the background.
+    const imaging::Image* DrawingSource(QSize drawn);
     void UpdateScrollBars();
     void Invalidate();
     void Render();
+    // Starts making the reduced copy by factor on a worker thread; false when no thread can be had.
+    bool StartReducing(int factor);
+    // From the event loop: the worker started for generation has ended.
+    void ReducingEnded(std::uint64_t generation);
 
     const imaging::Image* image_ = nullptr;
     double scale_ = 1.0;
@@ -127,6 +151,13 @@ private:
     imaging::Image buffer_;  // the viewport as last drawn
     imaging::Image reduced_;  // the image reduced by reducedFactor_ (0: none made yet)
     int reducedFactor_ = 0;
+    bool background_ = false;
+    std::thread reducer_;  // joinable while a worker may still read image_
+    // What the worker makes, taken once it has ended; a new one for each worker.
+    std::shared_ptr<imaging::Image> reducing_;
+    int reducingFactor_ = 0;
+    // Counts the workers started and dropped, so an ended one whose result is dropped is known.
+    std::uint64_t generation_ = 0;
     bool bufferValid_ = false;
     bool updatingScrollBars_ = false;
     int zoomDelta_ = 0;     // Ctrl+wheel turns not yet a whole notch (fine-grained wheels)

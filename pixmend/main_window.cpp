@@ -44,6 +44,8 @@ TForm1::TForm1(const QString& imagePath, const QString& programFolder, const QSt
     document_.SetSnapshotListener(
         [this] { QMetaObject::invokeMethod(this, &TForm1::SnapshotWritten, Qt::QueuedConnection); });
     BuildCommands();
+    // The preview reads the document's pixels in the background; they change only once it stops.
+    document_.SetChangingListener([this] { ImgView321->FinishReading(); });
     FormCreate(imagePath);
 }
 

@@ -355,6 +355,9 @@ void TForm1::BuildViews()
 
     ImgView321 = new PreviewView;
     ImgView321->setObjectName(QStringLiteral("ImgView321"));
+    // Reducing a large picture to the preview's size reads all of it: the main view shows a
+    // command's result first, and the preview follows when its copy is ready.
+    ImgView321->SetReducesInBackground(true);
     BrightnessContrastPanel_->SetPreviewView(ImgView321);
     preview_ = new PreviewController(document_, ImgView321, BrightnessContrastPanel_, this);
     connect(BrightnessContrastPanel_, &BrightnessContrastPanel::BrightnessReleased, preview_, &PreviewController::BrightnessMouseUp);

@@ -91,8 +91,10 @@ void PreviewController::ShowAdjustedPreview(const std::function<void(imaging::Im
         return;
     // The preview is the document with only the released gauge's adjustment, in a copy of its own
     // made at the first release after the document changed.
-    if (!adjust_)
+    if (!adjust_) {
+        view_->FinishReading();
         previewImage_ = document_.Image();
+    }
     view_->SetImage(&previewImage_);
     adjust_ = adjust;
     previewAdjusted_ = QRect();
@@ -117,6 +119,8 @@ void PreviewController::AdjustVisiblePreview()
     }
     if (visible.isEmpty() || previewAdjusted_.contains(visible))
         return;
+    // The view may be reducing previewImage_ in the background.
+    view_->FinishReading();
     imaging::ChangeArea(source, {visible.x(), visible.y(), visible.width(), visible.height()}, adjust_, previewImage_);
     previewAdjusted_ = visible;
     view_->Refresh();
@@ -126,8 +130,9 @@ void PreviewController::ClearPreviewAdjustment()
 {
     adjust_ = nullptr;
     previewAdjusted_ = QRect();
-    previewImage_ = imaging::Image();
+    // The view lets go of previewImage_ before it goes.
     view_->SetImage(document_.ImageLoaded() ? &document_.Image() : nullptr);
+    previewImage_ = imaging::Image();
 }
 
 }  // namespace pixmend

@@ -10,10 +10,15 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <exception>
 #include <system_error>
 #include <utility>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace pixmend {
 namespace {
@@ -23,6 +28,19 @@ std::string Native(const QString& path) { return QFile::encodeName(path).toStdSt
 void WriteSnapshot(const std::string& path, const imaging::Image& image)
 {
     imaging::WriteScratchFile(path, imaging::WriteBmp(image));
+}
+
+// Runs work on a thread of its own at a slightly lower priority: the window drawing a command's
+// result, and the user's next click, come before a snapshot or a copy kept for later.
+std::thread InBackground(std::function<void()> work)
+{
+    return std::thread([work = std::move(work)] {
+        errno = 0;
+        const int nice = getpriority(PRIO_PROCESS, 0);
+        if (errno == 0)
+            setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), std::min(nice + 5, 19));
+        work();
+    });
 }
 
 }  // namespace
@@ -83,7 +101,7 @@ void UndoHistory::WriteInBackground(Stack& stack, imaging::Image image, const im
             listener();
     };
     try {
-        held.writer = std::thread(write);
+        held.writer = InBackground(write);
     } catch (const std::system_error&) {
         // No thread to be had: the snapshot is written here and now instead.
         write();
@@ -152,6 +170,38 @@ imaging::Image UndoHistory::CopyForPush(const imaging::Image& current)
     return copy;
 }
 
+void UndoHistory::CopyInBackground(const imaging::Image* current)
+{
+    Settle(true);
+    if (held_ || current == nullptr)
+        return;
+    Held& held = held_.emplace();
+    // Into the last snapshot's buffer when there is one, as CopyForPush would.
+    held.image = std::make_unique<imaging::Image>(std::exchange(spare_, imaging::Image()));
+    spareIsCurrent_ = false;
+    auto copied = std::make_shared<std::promise<bool>>();
+    held.written = copied->get_future();
+    const auto copy = [image = held.image.get(), current, copied, listener = listener_] {
+        bool made = false;
+        try {
+            *image = *current;
+            made = true;
+        } catch (const std::exception&) {
+            // No memory for it: the first command copies then.
+        }
+        copied->set_value(made);
+        if (listener)
+            listener();
+    };
+    try {
+        held.writer = InBackground(copy);
+    } catch (const std::system_error&) {
+        // No thread: the first command copies the picture itself.
+        spare_ = std::move(*held.image);
+        held_.reset();
+    }
+}
+
 void UndoHistory::Push(imaging::Image before, const imaging::Image* current)
 {
     Forget(redo_);
@@ -160,7 +210,7 @@ void UndoHistory::Push(imaging::Image before, const imaging::Image* current)
     WriteInBackground(undo_, std::move(before), current);
 }
 
-imaging::Image UndoHistory::Step(Stack& from, Stack& to, imaging::Image& current)
+void UndoHistory::Step(Stack& from, Stack& to, imaging::Image& current)
 {
     if (from.count == 0)
         throw imaging::Error(&from == &undo_ ? "There is nothing to undo" : "There is nothing to redo");
@@ -181,13 +231,13 @@ imaging::Image UndoHistory::Step(Stack& from, Stack& to, imaging::Image& current
         QFile::remove(path);
     }
     --from.count;
-    WriteInBackground(to, std::move(current));
-    return image;
+    imaging::Image replaced = std::exchange(current, std::move(image));
+    WriteInBackground(to, std::move(replaced), &current);
 }
 
-imaging::Image UndoHistory::Undo(imaging::Image& current) { return Step(undo_, redo_, current); }
+void UndoHistory::Undo(imaging::Image& current) { Step(undo_, redo_, current); }
 
-imaging::Image UndoHistory::Redo(imaging::Image& current) { return Step(redo_, undo_, current); }
+void UndoHistory::Redo(imaging::Image& current) { Step(redo_, undo_, current); }
 
 void UndoHistory::WaitForSnapshot() const
 {

@@ -47,7 +47,7 @@ public:
     QString RedoSnapshotPath(int n) const { return PathOf(redo_, n); }
 
     // Called on the writing thread each time a background write (with the copy made after it)
-    // has ended, written or failed;
+    // or copy has ended, written or failed;
     // TakeSnapshotFailure then tells which without waiting.
     void SetWrittenListener(std::function<void()> listener) { listener_ = std::move(listener); }
 
@@ -57,13 +57,18 @@ public:
     void PrepareForPush();
 
     // A copy of current, the image a new command is about to change, after PrepareForPush. Copying
-    // a large picture takes longer than many commands, so once a snapshot pushed with current is
-    // on disk, the writing thread copies current into the snapshot's buffer, which is no longer
-    // needed, while the user looks at the result; that copy is returned when current has not
-    // changed since. Otherwise current is copied here, into the buffer of the last snapshot
-    // written when there is one: copying into memory already in use is several times quicker than
-    // into fresh memory, which the system has to map and clear page by page.
+    // a large picture takes longer than many commands, so once a snapshot written with current
+    // (Push, Undo, Redo) is on disk, the writing thread copies current into the snapshot's buffer,
+    // which is no longer needed, while the user looks at the result; that copy is returned when
+    // current has not changed since. Otherwise current is copied here, into the buffer of the last
+    // snapshot written when there is one: copying into memory already in use is several times
+    // quicker than into fresh memory, which the system has to map and clear page by page.
     imaging::Image CopyForPush(const imaging::Image& current);
+
+    // The same copy for a picture just opened, made on the writing thread without a snapshot, so
+    // that the first command need not copy it into fresh memory. current must stay unchanged and
+    // alive as for Push. Does nothing while a failed snapshot is held.
+    void CopyInBackground(const imaging::Image* current);
 
     // A new command, after PrepareForPush: before (the image as it was before the command) becomes
     // the newest undo snapshot, written in the background, the oldest dropped beyond ten, and what
@@ -73,15 +78,16 @@ public:
     // ends; the writing thread reads it for CopyForPush.
     void Push(imaging::Image before, const imaging::Image* current = nullptr);
 
-    // One step back: returns the newest undo snapshot, read back once it is complete on disk (or
-    // taken from memory when its write failed), and keeps current, moved from, as the newest redo
-    // snapshot, written in the background. Throws imaging::Error when there is nothing to undo, the
-    // snapshot cannot be read, or a redo snapshot held in memory still cannot be written; current
-    // and the history are then as they were.
-    imaging::Image Undo(imaging::Image& current);
+    // One step back: current becomes the newest undo snapshot, read back once it is complete on
+    // disk (or taken from memory when its write failed), and what current held becomes the newest
+    // redo snapshot, written in the background. current is then left unchanged, and alive, as
+    // after Push. Throws imaging::Error when there is nothing to undo, the snapshot cannot be read,
+    // or a redo snapshot held in memory still cannot be written; current and the history are then
+    // as they were.
+    void Undo(imaging::Image& current);
 
     // One step forward again: the same with the two directions exchanged.
-    imaging::Image Redo(imaging::Image& current);
+    void Redo(imaging::Image& current);
 
     // Waits until the snapshot being written, if any, is on disk or has failed, and the copy for
     // the next command made after it is done. Changes nothing else: the files are complete
@@ -102,7 +108,8 @@ private:
         int count = 0;
     };
 
-    // The newest snapshot of one stack while it is not known to be on disk.
+    // The newest snapshot of one stack while it is not known to be on disk, or, without a stack,
+    // a copy of the current image being made (CopyInBackground).
     struct Held {
         Stack* stack = nullptr;
         int n = 0;
@@ -124,7 +131,7 @@ private:
     void SecureHeld();
     // Removes the newest files of stack until it holds none.
     void Forget(Stack& stack);
-    imaging::Image Step(Stack& from, Stack& to, imaging::Image& current);
+    void Step(Stack& from, Stack& to, imaging::Image& current);
 
     QString folder_;
     QString token_;

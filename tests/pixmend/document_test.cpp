@@ -95,6 +95,43 @@ TEST_F(DocumentTest, AChangeThenUndoBringsBackTheLoadedPixelsWithAlpha)
     EXPECT_FALSE(document_.Undo());
 }
 
+// The copy a command keeps for undo may have been made in the background: of the picture just
+// opened, or of the state an undo or redo brought back. Each step here follows the one before
+// at once, so those copies are still being made, and each is checked by undoing it.
+TEST_F(DocumentTest, TheCopyKeptForUndoIsOfThePictureAsItIsWhenTheCommandRuns)
+{
+    ASSERT_TRUE(imaging::SaveImageFile(Picture(2), Native(folder_.File("second.bmp"))));
+    const auto state = [](unsigned first, unsigned number) {
+        Image image = Picture(first);
+        if (number != 0)
+            image.At(0, 0) = 0xFF000000u | number;
+        return image;
+    };
+    document_.Open(folder_.File("picture.bmp"));
+    Mark(document_, 1);
+    ASSERT_TRUE(document_.Undo());
+    EXPECT_TRUE(ImagesEqual(state(1, 0), document_.Image()));
+    Mark(document_, 2);  // keeps the state the undo brought back
+    ASSERT_TRUE(document_.Undo());
+    EXPECT_TRUE(ImagesEqual(state(1, 0), document_.Image()));
+    Mark(document_, 3);
+    Mark(document_, 4);
+    ASSERT_TRUE(document_.Undo());
+    ASSERT_TRUE(document_.Undo());
+    ASSERT_TRUE(document_.Redo());
+    EXPECT_TRUE(ImagesEqual(state(1, 3), document_.Image()));
+    Mark(document_, 5);  // keeps the state the redo brought back
+    ASSERT_TRUE(document_.Undo());
+    EXPECT_TRUE(ImagesEqual(state(1, 3), document_.Image()));
+
+    // Another picture opened replaces the copy of the first.
+    document_.Open(folder_.File("second.bmp"));
+    Mark(document_, 6);
+    ASSERT_TRUE(document_.Undo());
+    EXPECT_TRUE(ImagesEqual(state(2, 0), document_.Image()));
+    EXPECT_FALSE(document_.Undo());
+}
+
 TEST_F(DocumentTest, TwelveChangesKeepTheTenNewestStates)
 {
     document_.Open(folder_.File("picture.bmp"));

@@ -540,9 +540,29 @@ TEST_F(MainWindowTest, AtItsOwnSizeThePreviewShowsTheAdjustmentWhereverItIsPanne
     EXPECT_TRUE(ImagesEqual(brighter, *view->ShownImage()));
 }
 
-// A picture many times larger than the preview is drawn there from a reduced copy, kept between
-// paints. An effect, and an undo straight after it, must show in the preview at once, and the
-// undo must bring the pixels back exactly while the effect's snapshot may still be in writing.
+// How many channels of the picture rect shows in b are not the inverse of a's, within the one
+// step each filter stage may round.
+int FarFromInverse(const QImage& a, const QImage& b, const QRect& rect)
+{
+    int far = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            for (const int shift : {0, 8, 16})
+                if (std::abs(int((p >> shift) & 0xFF) + int((q >> shift) & 0xFF) - 255) > 2)
+                    ++far;
+        }
+    }
+    return far;
+}
+
+QImage Grab(QWidget* viewport) { return viewport->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+// A picture many times larger than the preview is drawn there from a reduced copy, made in the
+// background. An effect, and an undo straight after it, must show in the main view at once and in
+// the preview once its copy is ready, and the undo must bring the pixels back exactly while the
+// effect's snapshot, and the preview's copy, may still be in the making.
 TEST_F(MainWindowTest, ThePreviewOfALargePictureFollowsAnEffectAndItsUndo)
 {
     const Image large = testing_support::PatternImage(1600, 1200, 17);
@@ -550,36 +570,64 @@ TEST_F(MainWindowTest, ThePreviewOfALargePictureFollowsAnEffectAndItsUndo)
     auto window = Start(folder_.File("large.bmp"));
     auto* preview = window->findChild<pixmend::PreviewView*>("ImgView321");
     ASSERT_NE(preview, nullptr);
-    const auto shown = [&] { return preview->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    // What the preview shows once it has settled: a paint starts its copy, which then shows.
+    const auto shown = [&] {
+        Grab(preview->viewport());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !preview->Reducing(); }));
+        return Grab(preview->viewport());
+    };
     const QRect rect = preview->ImageRect();
     ASSERT_EQ(rect.size(), QSize(150, 113));
     const QImage before = shown();
+    QWidget* main = window->imageView()->viewport();
+    const QImage mainBefore = Grab(main);
 
     Press(*window, "InvertBtn");
+    EXPECT_EQ(FarFromInverse(mainBefore, Grab(main), window->imageView()->ImageRect().intersected(main->rect())), 0)
+        << "the main view shows the inverted picture at once";
     const QImage inverted = shown();
-    // Each filter stage rounds once, so a channel may be off its inverse by one per stage.
-    int far = 0;
-    for (int y = rect.top(); y <= rect.bottom(); ++y) {
-        for (int x = rect.left(); x <= rect.right(); ++x) {
-            const QRgb a = before.pixel(x, y);
-            const QRgb b = inverted.pixel(x, y);
-            for (const int shift : {0, 8, 16})
-                if (std::abs(int((a >> shift) & 0xFF) + int((b >> shift) & 0xFF) - 255) > 2)
-                    ++far;
-        }
-    }
-    EXPECT_EQ(far, 0) << "the preview shows the inverted picture";
+    EXPECT_EQ(FarFromInverse(before, inverted, rect), 0) << "the preview shows the inverted picture";
 
     Press(*window, "UndoBtn");
     EXPECT_TRUE(ImagesEqual(large, window->document().Image()));
     EXPECT_EQ(shown(), before) << "the preview shows the picture as it was";
     Press(*window, "InvertBtn");
+    Grab(preview->viewport());  // the preview's copy of this state is being made when the next one comes
     Press(*window, "InvertBtn");
+    Grab(preview->viewport());
     Press(*window, "UndoBtn");
     Image expected = large;
     imaging::Invert(expected);
     EXPECT_TRUE(ImagesEqual(expected, window->document().Image()));
     EXPECT_EQ(shown(), inverted);
+    EXPECT_EQ(Grab(preview->viewport()), inverted) << "a settled preview stays as it is";
+}
+
+// The copy a first command keeps for undo is made in the background once a picture is open: a
+// command at once after opening, at the start or through Open, is undone exactly.
+TEST_F(MainWindowTest, ACommandRightAfterOpeningIsUndoneExactly)
+{
+    const Image large = testing_support::PatternImage(1200, 900, 5);
+    const Image second = testing_support::PatternImage(900, 1200, 6);
+    ASSERT_TRUE(imaging::SaveImageFile(large, Native(folder_.File("large.bmp"))));
+    ASSERT_TRUE(imaging::SaveImageFile(second, Native(folder_.File("second.bmp"))));
+    auto window = Start(folder_.File("large.bmp"));
+    Press(*window, "FlipBtn");
+    Press(*window, "UndoBtn");
+    EXPECT_TRUE(ImagesEqual(large, window->document().Image()));
+
+    Press(*window, "InvertBtn");
+    AnswerNextMessageBox([](QMessageBox* box) { ClickButton(box, QStringLiteral("&No")); });
+    OnNextModal("OpenPictureDialog1", [&](QWidget* w) {
+        static_cast<QFileDialog*>(w)->selectFile(folder_.File("second.bmp"));
+        static_cast<QDialog*>(w)->accept();
+    });
+    Press(*window, "OpenBtn");
+    ASSERT_TRUE(ImagesEqual(second, window->document().Image()));
+    Press(*window, "FlipBtn");
+    Press(*window, "UndoBtn");
+    EXPECT_TRUE(ImagesEqual(second, window->document().Image()));
+    EXPECT_FALSE(Find(*window, "UndoBtn")->isEnabled());
 }
 
 TEST_F(MainWindowTest, BordersAndResizeEachTakeOneStep)
