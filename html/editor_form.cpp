@@ -135,6 +135,8 @@ void TEditorForm::BuildWindow()
     pages->addWidget(editor);
     setCentralWidget(pages);
     engine_ = new Engine(editor, this);
+    // The page's renderer starts up while the rest of the window is built.
+    StartPageLoad();
     sourceView_ = new SourceView(*engine_, pages, this);
     SourceEdit = sourceView_->Edit();
     connect(engine_, &Engine::DocumentComplete, this, &TEditorForm::editorDocumentComplete);
@@ -190,11 +192,6 @@ void TEditorForm::BuildWindow()
     controls.numLock = StatusPanels[2];
     controls.insert = StatusPanels[3];
     stateSync_ = std::make_unique<StateSync>(*engine_, state_, controls);
-
-    ColorDialog = new QColorDialog(this);
-    ColorDialog->setObjectName(QStringLiteral("ColorDialog"));
-    // Full open: Qt's dialog always shows the custom colours and the spectrum together.
-    ColorDialog->setOption(QColorDialog::DontUseNativeDialog);
 }
 
 void TEditorForm::BuildMenu(QMenuBar* menuBar)
@@ -388,20 +385,25 @@ void TEditorForm::BuildStatusBar()
 
 // ---- Creation and destruction -----------------------------------------------------------------
 
-void TEditorForm::FormCreate()
+void TEditorForm::StartPageLoad()
 {
-    // Hints reach DisplayHint through the window's status tip events (see event()).
     state_.WorkFolder = GetWorkFolder(state_.hostWorkFolder, settingsFolder_);
     state_.DocumentPath = GetDocumentPath(state_.hostDocument, state_.WorkFolder);
     state_.CloseConfirmed = false;
     state_.DocumentEncoding = FragmentEncoding::Utf8;
-    StatusPanels[0]->setText(DocumentFileName());
-    // The page loads while the rest of the window is set up, and comes up ready to type in: the
-    // work folder as its base, its face and the keyboard focus are set by the load itself.
+    // The page comes up ready to type in: the work folder as its base, its face and the keyboard
+    // focus are set by the load itself.
     SetBaseFolderOnLoad(*engine_, state_.WorkFolder);
     engine_->CallOnLoad(QStringLiteral("setDefaultFont"), {DefaultFontFace()});
     engine_->CallOnLoad(QStringLiteral("focus"));
     engine_->Navigate();
+}
+
+void TEditorForm::FormCreate()
+{
+    // Hints reach DisplayHint through the window's status tip events (see event()). The work
+    // folder and the document path were computed when the page's load started (StartPageLoad).
+    StatusPanels[0]->setText(DocumentFileName());
     // The layout first, then the window's own section. A damaged layout leaves the design-time
     // layout; the window still opens.
     const QString iniPath = settingsFolder_ + QStringLiteral("editor.ini");
@@ -516,6 +518,15 @@ void TEditorForm::SyncPanelChecks()
 
 std::optional<QColor> TEditorForm::ExecuteColorDialog(const QColor& initial)
 {
+    // Made when first needed: most editing runs never open it, and the window comes up sooner.
+    if (!ColorDialog) {
+        ColorDialog = new QColorDialog(this);
+        ColorDialog->setObjectName(QStringLiteral("ColorDialog"));
+        // Full open: Qt's dialog always shows the custom colours and the spectrum together.
+        ColorDialog->setOption(QColorDialog::DontUseNativeDialog);
+        // The window's texts were translated when it was created; the dialog's are now.
+        common::TranslateComponent(ColorDialog);
+    }
     for (int slot = 0; slot < kCustomColorCount; ++slot)
         QColorDialog::setCustomColor(slot, SlotColor(colorSlots_[slot]));
     ColorDialog->setCurrentColor(initial);

@@ -116,6 +116,7 @@ public:
     CellPropertiesPanel* CellProperties = nullptr;
     QLabel* StatusPanels[5] = {};
     QTimer* StateTimer = nullptr;
+    // Made by the first ExecuteColorDialog.
     QColorDialog* ColorDialog = nullptr;
 
     QAction* SaveBtn = nullptr;
@@ -152,6 +153,10 @@ private:
     void BuildStandardToolbar();
     void BuildPanels();
     void BuildStatusBar();
+    // Computes the work folder and document path into the call state and starts loading the
+    // editing page, before the rest of the window is built, so that the renderer starts up
+    // meanwhile.
+    void StartPageLoad();
     void FormCreate();
     void FormDestroy();
     void RestoreBounds();

@@ -394,6 +394,35 @@ TEST_F(EditorFormTest, CreationFillsTheFontNamesAndSetsThePalettes)
     EXPECT_EQ(form.FormattingToolbar->BackPalette()->Color(), QColor(Qt::white));
 }
 
+// The dialog is made when first opened, after the window's texts were translated: its own texts
+// are translated with the catalogue all the same.
+TEST_F(EditorFormTest, TheColourDialogMadeAtItsFirstUseIsTranslated)
+{
+    WriteBytes(settings_.File("Editor.res"), "Select Color=Farbe w\xC3\xA4hlen\n&Basic colors=&Grundfarben\n");
+    common::LoadInterfaceTexts(common::text_profiles::kHtml, settings_.Path());
+    html::TEditorForm& form = Open();
+    common::TranslateComponent(&form);
+    EXPECT_EQ(form.findChild<QColorDialog*>(), nullptr) << "no colour dialog before it is needed";
+    QString title;
+    QStringList labels;
+    testing_support::OnNextModal("ColorDialog", [&](QWidget* dialog) {
+        title = dialog->windowTitle();
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            labels << label->text();
+        static_cast<QColorDialog*>(dialog)->reject();
+    });
+    EXPECT_FALSE(form.ExecuteColorDialog(Qt::black).has_value());
+    common::FreeInterfaceTexts();
+    EXPECT_EQ(title, QStringLiteral("Farbe w\u00E4hlen"));
+    EXPECT_TRUE(labels.contains(QStringLiteral("&Grundfarben"))) << labels.join(u'|').toStdString();
+    // The same dialog serves the next use.
+    QColorDialog* made = form.ColorDialog;
+    ASSERT_NE(made, nullptr);
+    testing_support::OnNextModal("ColorDialog", [](QWidget* dialog) { static_cast<QColorDialog*>(dialog)->reject(); });
+    form.ExecuteColorDialog(Qt::black);
+    EXPECT_EQ(form.ColorDialog, made);
+}
+
 TEST_F(EditorFormTest, ColorsResIsWrittenAtDestructionAlsoWhenItWasMissing)
 {
     Open(false);
