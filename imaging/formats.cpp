@@ -147,8 +147,9 @@ Image DecodeImage(std::string_view path, ByteSpan file)
     ReadControl* control = CurrentReadControl();
     std::optional<ScopedRowsListener> composing;
     if (compose && control != nullptr && control->RowsFinalListener()) {
-        composing.emplace(*control, [&composed, next = control->RowsFinalListener()](Image& image, int rows) {
-            ComposeOntoBlack(image, composed, rows);
+        composing.emplace(*control, [&composed, next = control->RowsFinalListener()](
+                                        const std::shared_ptr<Image>& image, int rows) {
+            ComposeOntoBlack(*image, composed, rows);
             composed = std::max(composed, rows);
             next(image, rows);
         });

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace imaging {
@@ -44,8 +45,10 @@ public:
 
     // Told, on the reading thread, the picture a reader fills and how many of its top rows are
     // final: no later step of the read changes them. The picture's pixel buffer stays where it is
-    // until the reader returns the picture. Set before the read starts, or by the reading thread.
-    using RowsListener = std::function<void(Image& image, int rows)>;
+    // until the reader returns it (moved out of the shared picture); a listener that keeps the
+    // shared picture keeps the buffer beyond a failed read. Set before the read starts, or by the
+    // reading thread.
+    using RowsListener = std::function<void(const std::shared_ptr<Image>& image, int rows)>;
     void SetRowsListener(RowsListener listener) { rowsListener_ = std::move(listener); }
     const RowsListener& RowsFinalListener() const { return rowsListener_; }
 
@@ -84,9 +87,10 @@ inline void ReadCheckpoint(std::uint64_t done, std::uint64_t total)
 }
 
 // Called by readers that fill image top rows first, each row once and for all: rows [0, rows) are
-// final. A reader that makes a pass over the whole picture afterwards (a colour conversion) must not
-// call it. Costs nothing without an installed listener.
-inline void ReadRowsFinal(Image& image, int rows)
+// final. Such a reader holds its picture shared, so that rows already given stay readable whatever
+// becomes of the read, and returns it moved out. A reader that makes a pass over the whole picture
+// afterwards (a colour conversion) must not call it. Costs nothing without an installed listener.
+inline void ReadRowsFinal(const std::shared_ptr<Image>& image, int rows)
 {
     ReadControl* control = detail::currentReadControl;
     if (control != nullptr && control->RowsFinalListener())

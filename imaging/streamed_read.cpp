@@ -8,7 +8,7 @@ namespace imaging {
 
 StreamedRead::StreamedRead(std::string path) : path_(std::move(path))
 {
-    control_.SetRowsListener([this](Image& image, int rows) { RowsFinal(image, rows); });
+    control_.SetRowsListener([this](const std::shared_ptr<Image>& image, int rows) { RowsFinal(image, rows); });
     thread_ = std::thread([this] { Read(); });
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return sized_ || ended_; });
@@ -61,15 +61,16 @@ void StreamedRead::Read()
     changed_.notify_all();
 }
 
-void StreamedRead::RowsFinal(Image& image, int rows)
+void StreamedRead::RowsFinal(const std::shared_ptr<Image>& image, int rows)
 {
     const std::lock_guard lock(mutex_);
     if (!sized_) {
-        view_ = ImageView(image);
+        filling_ = image;
+        view_ = ImageView(*image);
         sized_ = true;
         changed_.notify_all();
     }
-    finalRows_ = std::max(finalRows_, std::min(rows, image.Height() - 1));
+    finalRows_ = std::max(finalRows_, std::min(rows, image->Height() - 1));
     if (awaited_ > 0 && finalRows_ >= awaited_)
         changed_.notify_all();
 }

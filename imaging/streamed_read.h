@@ -6,6 +6,7 @@
 
 #include <condition_variable>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -34,7 +35,7 @@ public:
 
 private:
     void Read();
-    void RowsFinal(Image& image, int rows);
+    void RowsFinal(const std::shared_ptr<Image>& image, int rows);
     void Join();
 
     const std::string path_;
@@ -47,6 +48,9 @@ private:
     int awaited_ = 0;         // the rows the calling thread waits for; 0 when it does not wait
     bool ended_ = false;
     std::exception_ptr failure_;
+    // The picture being filled, kept so that the rows already given stay readable after a failed
+    // read; empty once the reader has returned the pixels.
+    std::shared_ptr<Image> filling_;
     Image image_;             // the picture, once the read has ended well
     std::thread thread_;
 };

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,7 +53,7 @@ struct PngReadState {
     std::size_t position;
     png_uint_32 width;
     png_uint_32 height;
-    Image* image;  // the picture being filled, told to the read control's listener
+    const std::shared_ptr<Image>* image;  // the picture being filled, told to the read control's listener
     char message[kMessageSize];
 };
 
@@ -239,14 +240,15 @@ Image ReadPng(ByteSpan file)
     CheckImageSize(state.width, state.height);
 
     // The library writes every row, or the read fails.
-    Image image = Image::Uninitialised(int(state.width), int(state.height));
+    // Shared with whoever is told of its final rows (see ReadRowsFinal).
+    const auto image = std::make_shared<Image>(Image::Uninitialised(int(state.width), int(state.height)));
     state.image = &image;
     std::vector<png_bytep> rows(state.height);
-    for (int y = 0; y < image.Height(); ++y)
-        rows[std::size_t(y)] = reinterpret_cast<png_bytep>(image.Row(y));
+    for (int y = 0; y < image->Height(); ++y)
+        rows[std::size_t(y)] = reinterpret_cast<png_bytep>(image->Row(y));
     if (!PngReadPixels(&state, rows.data()))
         throw Error(std::string("PNG: ") + state.message);
-    return image;
+    return std::move(*image);
 }
 
 // Room for about a byte a pixel saves most of the regrowing.
