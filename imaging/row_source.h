@@ -57,6 +57,8 @@ public:
     virtual ImageView View() const = 0;
     // Waits until rows [0, rows) are final. Throws the read's failure, once it has failed.
     virtual void Await(int rows) = 0;
+    // Every row is final already.
+    virtual bool Whole() = 0;
 };
 
 // A picture that is already whole. The image must outlive the source unchanged.
@@ -65,6 +67,7 @@ public:
     explicit WholeImage(const Image& image) : view_(image) {}
     ImageView View() const override { return view_; }
     void Await(int) override {}
+    bool Whole() override { return true; }
 
 private:
     ImageView view_;

@@ -90,6 +90,12 @@ void StreamedRead::Await(int rows)
     throw ReadCancelled();
 }
 
+bool StreamedRead::Whole()
+{
+    const std::lock_guard lock(mutex_);
+    return ended_ && !failure_;
+}
+
 Image StreamedRead::Take()
 {
     Join();

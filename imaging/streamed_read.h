@@ -29,6 +29,7 @@ public:
 
     ImageView View() const override { return view_; }
     void Await(int rows) override;
+    bool Whole() override;
     // Waits for the read to end and gives the picture whole; View is no longer valid. Throws the
     // read's failure.
     Image Take();

@@ -123,11 +123,13 @@ ImageCommand Plain(std::string_view name, bool changesSize, void (*change)(Image
                              NoValue(value);
                              change(image);
                          }};
-    if (form.margin >= 0)
+    if (form.margin >= 0) {
         command.rows = [change, margin = form.margin](ArrivingImage& image, std::string_view value) {
             NoValue(value);
             return Bandwise(image, margin, change);
         };
+        command.rowsWhileReading = true;
+    }
     else if (form.whole)
         command.rows = [whole = form.whole](ArrivingImage& image, std::string_view value) {
             NoValue(value);
@@ -255,14 +257,14 @@ std::vector<ImageCommand> MakeCommands()
 {
     std::vector<ImageCommand> commands = {
         Plain("flip", false, Flip, {.whole = FlippedRows}),
-        Plain("mirror", false, Mirror, {.margin = 0}),
+        Plain("mirror", false, Mirror, {.whole = MirroredRows}),
         Plain("rotate", true, RotateQuarterClockwise, {.whole = RotatedQuarterClockwiseRows}),
         Plain("invert", false, Invert, {.margin = 0}),
         Plain("grayscale", false, Grayscale, {.margin = 0}),
-        {"brightness", "N", false, Brightness, BrightnessRows},
-        {"contrast", "N", false, Contrast, ContrastRows},
+        {"brightness", "N", false, Brightness, BrightnessRows, true},
+        {"contrast", "N", false, Contrast, ContrastRows, true},
         {"border", "T,B,L,R[,RRGGBB]", true, Border},
-        {"resize", "WxH[,FILTER]", true, ResizeCommand, ResizedRowsOf},
+        {"resize", "WxH[,FILTER]", true, ResizeCommand, ResizedRowsOf, true},
         {"crop", "X,Y,W,H", true, CropCommand},
     };
     // A convolution is a command by the name of its table row, so a new kernel is one row there.
@@ -278,7 +280,8 @@ std::vector<ImageCommand> MakeCommands()
                             [convolve](ArrivingImage& image, std::string_view value) {
                                 NoValue(value);
                                 return Bandwise(image, 1, convolve);
-                            }});
+                            },
+                            true});
     }
     return commands;
 }

@@ -36,6 +36,10 @@ struct ImageCommand {
     // the picture it needs, so it can be made while the picture is still read. Null for a command
     // without that form. Throws as apply does. The picture must outlive the source.
     std::function<std::unique_ptr<RowSource>(ArrivingImage& image, std::string_view value)> rows = nullptr;
+    // The row form is worth it only while the picture is still being read: with the whole picture
+    // at hand, applying the command is faster (it runs on every core) and holds no more memory
+    // than the bands do, or little more.
+    bool rowsWhileReading = false;
 };
 
 // Every command: flip, mirror, rotate, invert, grayscale, brightness, contrast, border, resize,
