@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 namespace imaging {
 namespace {
@@ -22,6 +23,23 @@ struct WriterEntry {
     ImageWriter write;
     StreamingWriter stream;
     RowWriter rows;
+};
+
+// Puts listener in the place of control's listener of final rows while this object lives.
+class ScopedRowsListener {
+public:
+    ScopedRowsListener(ReadControl& control, ReadControl::RowsListener listener)
+        : control_(control), previous_(control.RowsFinalListener())
+    {
+        control_.SetRowsListener(std::move(listener));
+    }
+    ~ScopedRowsListener() { control_.SetRowsListener(std::move(previous_)); }
+    ScopedRowsListener(const ScopedRowsListener&) = delete;
+    ScopedRowsListener& operator=(const ScopedRowsListener&) = delete;
+
+private:
+    ReadControl& control_;
+    ReadControl::RowsListener previous_;
 };
 
 // Picks the overload of a writer that returns the whole file, or the one that streams.
@@ -122,10 +140,25 @@ Image DecodeImage(std::string_view path, ByteSpan file)
     // A read given up while its file was loading stops before decoding, and one given up while
     // decoding stops before the compose pass, even where the reader has no checkpoints of its own.
     ReadCheckpoint(0, 1);
+    const bool compose = !format->keepsAlpha && !format->readsOpaque;
+    // Rows a reader tells are final are composed before the listener hears of them: only then are
+    // they what this function gives.
+    int composed = 0;
+    ReadControl* control = CurrentReadControl();
+    std::optional<ScopedRowsListener> composing;
+    if (compose && control != nullptr && control->RowsFinalListener()) {
+        composing.emplace(*control, [&composed, next = control->RowsFinalListener()](
+                                        const std::shared_ptr<Image>& image, int rows) {
+            ComposeOntoBlack(*image, composed, rows);
+            composed = std::max(composed, rows);
+            next(image, rows);
+        });
+    }
     Image image = format->read(file);
+    composing.reset();
     ReadCheckpoint(1, 1);
-    if (!format->keepsAlpha && !format->readsOpaque)
-        ComposeOntoBlack(image);
+    if (compose)
+        ComposeOntoBlack(image, composed, image.Height());
     return image;
 }
 

@@ -69,10 +69,14 @@ Image Image::Uninitialised(int width, int height)
     return image;
 }
 
-void ComposeOntoBlack(Image& image)
+void ComposeOntoBlack(Image& image) { ComposeOntoBlack(image, 0, image.Height()); }
+
+void ComposeOntoBlack(Image& image, int first, int last)
 {
-    Pixel* pixels = image.Pixels().data();
-    const std::size_t count = image.PixelCount();
+    if (last <= first)
+        return;
+    Pixel* pixels = image.Row(first);
+    const std::size_t count = std::size_t(last - first) * std::size_t(image.Width());
     const auto compose = [](Pixel& p) {
         const unsigned a = Alpha(p);
         if (a == 255)

@@ -102,9 +102,33 @@ private:
     PixelBuffer pixels_;
 };
 
+// The pixels of an image held elsewhere, to read only: work that reads a picture while another
+// thread still fills its lower rows takes this, since the image object itself may move meanwhile
+// (its pixel buffer does not). Valid while those pixels are.
+class ImageView {
+public:
+    ImageView() = default;
+    ImageView(const Image& image) : pixels_(image.Pixels().data()), width_(image.Width()), height_(image.Height()) {}
+    ImageView(const Pixel* pixels, int width, int height) : pixels_(pixels), width_(width), height_(height) {}
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    bool Empty() const { return width_ <= 0 || height_ <= 0; }
+    const Pixel* Pixels() const { return pixels_; }
+    const Pixel* Row(int y) const { return pixels_ + std::size_t(y) * std::size_t(width_); }
+
+private:
+    const Pixel* pixels_ = nullptr;
+    int width_ = 0;
+    int height_ = 0;
+};
+
 // Draws the image onto black and makes it opaque: each colour value becomes value x alpha / 255,
 // rounded, and alpha becomes 255. This is how every picture but a 32-bit bitmap is taken in.
 // Opaque stretches are only read, never written.
 void ComposeOntoBlack(Image& image);
+// The same for rows [first, last) only: pixel by pixel, so composing a picture in bands gives what
+// composing it whole does.
+void ComposeOntoBlack(Image& image, int first, int last);
 
 }  // namespace imaging

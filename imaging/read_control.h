@@ -5,11 +5,17 @@
 // may Cancel it at any time; readers call ReadCheckpoint at natural points (a band of rows, a
 // metafile record), which records progress and throws ReadCancelled once cancelled. Without an
 // installed control ReadCheckpoint costs one thread-local load and does nothing.
+// A reader that fills its picture top rows first also tells, through ReadRowsFinal, how many of
+// them are final, so that the waiting side can start on them while the rest is decoded.
 
 #include "imaging/error.h"
+#include "imaging/image.h"
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <utility>
 
 namespace imaging {
 
@@ -37,7 +43,17 @@ public:
         }
     }
 
+    // Told, on the reading thread, the picture a reader fills and how many of its top rows are
+    // final: no later step of the read changes them. The picture's pixel buffer stays where it is
+    // until the reader returns it (moved out of the shared picture); a listener that keeps the
+    // shared picture keeps the buffer beyond a failed read. Set before the read starts, or by the
+    // reading thread.
+    using RowsListener = std::function<void(const std::shared_ptr<Image>& image, int rows)>;
+    void SetRowsListener(RowsListener listener) { rowsListener_ = std::move(listener); }
+    const RowsListener& RowsFinalListener() const { return rowsListener_; }
+
 private:
+    RowsListener rowsListener_;
     std::atomic<bool> cancelled_{false};
     std::atomic<double> progress_{0.0};
 };
@@ -69,5 +85,19 @@ inline void ReadCheckpoint(std::uint64_t done, std::uint64_t total)
     control->Report(done, total);
     if (control->Cancelled()) throw ReadCancelled();
 }
+
+// Called by readers that fill image top rows first, each row once and for all: rows [0, rows) are
+// final. Such a reader holds its picture shared, so that rows already given stay readable whatever
+// becomes of the read, and returns it moved out. A reader that makes a pass over the whole picture
+// afterwards (a colour conversion) must not call it. Costs nothing without an installed listener.
+inline void ReadRowsFinal(const std::shared_ptr<Image>& image, int rows)
+{
+    ReadControl* control = detail::currentReadControl;
+    if (control != nullptr && control->RowsFinalListener())
+        control->RowsFinalListener()(image, rows);
+}
+
+// The read control installed on the calling thread, or null.
+inline ReadControl* CurrentReadControl() { return detail::currentReadControl; }
 
 }  // namespace imaging

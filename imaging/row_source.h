@@ -43,6 +43,55 @@ private:
     const Image& image_;
 };
 
+// A picture as a reader fills it, top rows first: its pixels, and a wait until the rows wanted are
+// final, so that work on the top rows can start while the lower ones are still decoded.
+class ArrivingImage {
+public:
+    ArrivingImage() = default;
+    virtual ~ArrivingImage() = default;
+    ArrivingImage(const ArrivingImage&) = delete;
+    ArrivingImage& operator=(const ArrivingImage&) = delete;
+
+    // The whole picture's pixels, at the same place for as long as the source lives; a row is read
+    // only once Await has covered it.
+    virtual ImageView View() const = 0;
+    // Waits until rows [0, rows) are final. Throws the read's failure, once it has failed.
+    virtual void Await(int rows) = 0;
+    // Every row is final already.
+    virtual bool Whole() = 0;
+};
+
+// A picture that is already whole. The image must outlive the source unchanged.
+class WholeImage final : public ArrivingImage {
+public:
+    explicit WholeImage(const Image& image) : view_(image) {}
+    ImageView View() const override { return view_; }
+    void Await(int) override {}
+    bool Whole() override { return true; }
+
+private:
+    ImageView view_;
+};
+
+// The rows of an arriving picture as they are, without a copy, each band once it is final.
+class ArrivingRows final : public RowSource {
+public:
+    explicit ArrivingRows(ArrivingImage& image)
+        : RowSource(image.View().Width(), image.View().Height()), image_(image), view_(image.View())
+    {
+    }
+    void Band(int first, int count, const Pixel** rows) override
+    {
+        image_.Await(first + count);
+        for (int i = 0; i < count; ++i)
+            rows[i] = view_.Row(first + i);
+    }
+
+private:
+    ArrivingImage& image_;
+    ImageView view_;
+};
+
 // How many rows a writer takes at a time from a source width pixels wide: bands of about 256 KB,
 // large enough for few calls, small enough for a band made on the fly to stay in the cache; a
 // multiple of 4 where the width allows, which lets a turn work four rows at a time.

@@ -40,10 +40,12 @@ void ApplyOperation(imaging::Image& image, std::string_view argument)
     });
 }
 
-std::unique_ptr<imaging::RowSource> OperationRows(const imaging::Image& image, std::string_view argument)
+std::unique_ptr<imaging::RowSource> OperationRows(imaging::ArrivingImage& image, std::string_view argument)
 {
     return WithCommand(argument, [&image](const imaging::ImageCommand& command, std::string_view value) {
-        return command.rows ? command.rows(image, value) : std::unique_ptr<imaging::RowSource>();
+        if (!command.rows || (command.rowsWhileReading && image.Whole()))
+            return std::unique_ptr<imaging::RowSource>();
+        return command.rows(image, value);
     });
 }
 

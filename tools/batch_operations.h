@@ -15,8 +15,9 @@ namespace batch {
 void ApplyOperation(imaging::Image& image, std::string_view argument);
 
 // The result of the operation that argument names, made a band of rows at a time from image as a
-// writer asks for it (image must outlive it, unchanged); null when the operation has no such form
-// and has to be applied. Throws as ApplyOperation does.
-std::unique_ptr<imaging::RowSource> OperationRows(const imaging::Image& image, std::string_view argument);
+// writer asks for it, each band once the rows it needs are final (image must outlive it); null
+// when the operation has no such form, or one worth it only while image is still being read, and
+// has to be applied. Throws as ApplyOperation does.
+std::unique_ptr<imaging::RowSource> OperationRows(imaging::ArrivingImage& image, std::string_view argument);
 
 }  // namespace batch

@@ -7,6 +7,7 @@
 #include "imaging/formats.h"
 #include "imaging/operations/commands.h"
 #include "imaging/resampling/resample.h"
+#include "imaging/streamed_read.h"
 #include "tools/batch_operations.h"
 
 #include <cstdio>
@@ -56,6 +57,30 @@ std::string Help()
     return help;
 }
 
+// One operation at most (null for none): the picture is read on a thread of its own while the
+// writer takes the rows that are final, through the operation's row form when it has one, so that
+// decoding and encoding run at the same time. Whatever fails, a failure of the read is what is
+// reported, as when the picture is read whole before anything else: the read is let finish first.
+int ReadOperateAndWrite(const std::string& input, const std::string& output, const char* operation)
+{
+    imaging::StreamedRead read(input);
+    try {
+        std::unique_ptr<imaging::RowSource> result =
+            operation ? batch::OperationRows(read, operation) : std::make_unique<imaging::ArrivingRows>(read);
+        if (result) {
+            imaging::SaveImageRows(*result, output);
+            return 0;
+        }
+    } catch (...) {
+        read.Take();
+        throw;
+    }
+    imaging::Image image = read.Take();
+    batch::ApplyOperation(image, operation);
+    imaging::SaveImageFile(image, output);
+    return 0;
+}
+
 int Run(int argc, char** argv)
 {
     if (argc >= 2 && std::strcmp(argv[1], "--help") == 0) {
@@ -74,20 +99,21 @@ int Run(int argc, char** argv)
     if (!imaging::FindImageWriter(output))
         throw imaging::Error("No writer for the file extension (." + imaging::FileExtension(output) + ")");
 
+    if (argc <= 4)
+        return ReadOperateAndWrite(input, output, argc == 4 ? argv[3] : nullptr);
+
     imaging::Image image = imaging::ReadImageFile(input);
-    // The last operation, when it can make its result a band of rows at a time (a turn, a flip),
-    // feeds the writer directly, so that its result is never held whole beside the picture.
-    std::unique_ptr<imaging::RowSource> result;
-    for (int i = 3; i < argc; ++i) {
-        if (i == argc - 1)
-            result = batch::OperationRows(image, argv[i]);
-        if (!result)
-            batch::ApplyOperation(image, argv[i]);
-    }
-    if (result)
+    // The last operation, when it can make its result a band of rows at a time, feeds the writer
+    // directly, so that its result is never held whole beside the picture.
+    for (int i = 3; i < argc - 1; ++i)
+        batch::ApplyOperation(image, argv[i]);
+    imaging::WholeImage whole(image);
+    if (const std::unique_ptr<imaging::RowSource> result = batch::OperationRows(whole, argv[argc - 1])) {
         imaging::SaveImageRows(*result, output);
-    else
-        imaging::SaveImageFile(image, output);
+        return 0;
+    }
+    batch::ApplyOperation(image, argv[argc - 1]);
+    imaging::SaveImageFile(image, output);
     return 0;
 }
 

@@ -280,13 +280,17 @@ bool JpegStartDecompress(JpegReadState* state)
     return true;
 }
 
-bool JpegReadPixels(JpegReadState* state, JSAMPROW* rows)
+// Rows libjpeg gives back are final, in a multi-scan file too (its scans are all taken in before
+// the first row comes out), unless a conversion over the whole picture follows (CMYK).
+bool JpegReadPixels(JpegReadState* state, JSAMPROW* rows, const std::shared_ptr<Image>& image)
 {
     jpeg_decompress_struct* cinfo = &state->cinfo;
     if (setjmp(state->errors.jump))
         return false;
     while (cinfo->output_scanline < cinfo->output_height) {
         const JDIMENSION y = cinfo->output_scanline;
+        if (!state->cmyk)
+            ReadRowsFinal(image, int(y));
         if (jpeg_read_scanlines(cinfo, rows + y, cinfo->output_height - y) == 0)
             ERREXIT(cinfo, JERR_INPUT_EMPTY);
         ReleaseFileBytesBefore(cinfo->src->next_input_byte);
@@ -450,15 +454,17 @@ Image ReadJpeg(ByteSpan file)
         fail();
 
     // The library writes every row, or the read fails.
-    Image image = Image::Uninitialised(int(state.cinfo.output_width), int(state.cinfo.output_height));
-    std::vector<JSAMPROW> rows(std::size_t(image.Height()));
-    for (int y = 0; y < image.Height(); ++y)
-        rows[std::size_t(y)] = reinterpret_cast<JSAMPROW>(image.Row(y));
-    if (!JpegReadPixels(&state, rows.data()))
+    // Shared with whoever is told of its final rows (see ReadRowsFinal).
+    const auto image =
+        std::make_shared<Image>(Image::Uninitialised(int(state.cinfo.output_width), int(state.cinfo.output_height)));
+    std::vector<JSAMPROW> rows(std::size_t(image->Height()));
+    for (int y = 0; y < image->Height(); ++y)
+        rows[std::size_t(y)] = reinterpret_cast<JSAMPROW>(image->Row(y));
+    if (!JpegReadPixels(&state, rows.data(), image))
         fail();
     if (state.cmyk)
-        ConvertCmykInPlace(image, state.adobeInverted);
-    return image;
+        ConvertCmykInPlace(*image, state.adobeInverted);
+    return std::move(*image);
 }
 
 // Room for about a byte a pixel saves most of the regrowing for photographs at this quality.

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,7 @@ struct PngReadState {
     std::size_t position;
     png_uint_32 width;
     png_uint_32 height;
+    const std::shared_ptr<Image>* image;  // the picture being filled, told to the read control's listener
     char message[kMessageSize];
 };
 
@@ -122,11 +124,16 @@ bool PngReadPixels(PngReadState* state, png_bytepp rows)
     if (png_get_rowbytes(png, info) != std::size_t(state->width) * sizeof(Pixel))
         png_error(png, "Unsupported pixel layout");
 
-    // Row by row, as png_read_image would, with a checkpoint for every band of rows.
+    // Row by row, as png_read_image would, with a checkpoint for every band of rows. Rows of a
+    // picture in one pass are final as they come; an interlaced one's only at the end.
     const std::uint64_t height = state->height;
     for (int pass = 0; pass < passes; ++pass) {
         for (png_uint_32 y = 0; y < state->height; ++y) {
-            if (y % 64 == 0) ReadCheckpoint(std::uint64_t(pass) * height + y, std::uint64_t(passes) * height);
+            if (y % 16 == 0) {
+                if (passes == 1)
+                    ReadRowsFinal(*state->image, int(y));
+                if (y % 64 == 0) ReadCheckpoint(std::uint64_t(pass) * height + y, std::uint64_t(passes) * height);
+            }
             png_read_row(png, rows[y], nullptr);
         }
     }
@@ -233,13 +240,15 @@ Image ReadPng(ByteSpan file)
     CheckImageSize(state.width, state.height);
 
     // The library writes every row, or the read fails.
-    Image image = Image::Uninitialised(int(state.width), int(state.height));
+    // Shared with whoever is told of its final rows (see ReadRowsFinal).
+    const auto image = std::make_shared<Image>(Image::Uninitialised(int(state.width), int(state.height)));
+    state.image = &image;
     std::vector<png_bytep> rows(state.height);
-    for (int y = 0; y < image.Height(); ++y)
-        rows[std::size_t(y)] = reinterpret_cast<png_bytep>(image.Row(y));
+    for (int y = 0; y < image->Height(); ++y)
+        rows[std::size_t(y)] = reinterpret_cast<png_bytep>(image->Row(y));
     if (!PngReadPixels(&state, rows.data()))
         throw Error(std::string("PNG: ") + state.message);
-    return image;
+    return std::move(*image);
 }
 
 // Room for about a byte a pixel saves most of the regrowing.

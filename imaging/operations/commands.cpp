@@ -3,7 +3,9 @@
 #include "imaging/operations/operations.h"
 #include "imaging/resampling/resample.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -45,18 +47,94 @@ void NoValue(std::string_view value)
         Bad("it takes no value");
 }
 
+// The result of a change that keeps the size and whose every row depends only on the rows up to
+// margin above and below it: each band is the change applied to a copy of the band and its
+// margins. A change at the picture's edge sees the same edge in the copy, and a margin row is
+// only read, so each band is exactly those rows of the change applied to the whole picture.
+class BandwiseRows final : public RowSource {
+public:
+    BandwiseRows(ArrivingImage& source, int margin, std::function<void(Image&)> change)
+        : RowSource(source.View().Width(), source.View().Height()), source_(source), view_(source.View()),
+          margin_(margin), change_(std::move(change))
+    {
+    }
+    void Band(int first, int count, const Pixel** rows) override
+    {
+        const int top = std::max(0, first - margin_);
+        const int bottom = std::min(Height(), first + count + margin_);
+        source_.Await(bottom);
+        if (band_.Height() != bottom - top)
+            band_ = Image::Uninitialised(Width(), bottom - top);
+        std::memcpy(band_.Row(0), view_.Row(top), band_.PixelCount() * sizeof(Pixel));
+        change_(band_);
+        for (int i = 0; i < count; ++i)
+            rows[i] = band_.Row(first - top + i);
+    }
+
+private:
+    ArrivingImage& source_;
+    const ImageView view_;
+    const int margin_;
+    const std::function<void(Image&)> change_;
+    Image band_;
+};
+
+std::unique_ptr<RowSource> Bandwise(ArrivingImage& image, int margin, std::function<void(Image&)> change)
+{
+    return std::make_unique<BandwiseRows>(image, margin, std::move(change));
+}
+
+// The result of a resize, each band drawn on its own from the source rows it reads: a drawing
+// computes each pixel as drawing the whole rectangle does.
+class ResizedRows final : public RowSource {
+public:
+    ResizedRows(ArrivingImage& source, int width, int height, StretchFilter filter)
+        : RowSource(width, height), source_(source), view_(source.View()), filter_(filter)
+    {
+    }
+    void Band(int first, int count, const Pixel** rows) override
+    {
+        source_.Await(ScaledSourceRowsEnd(view_.Width(), view_.Height(), Width(), Height(), filter_, first, count));
+        if (band_.Height() != count)
+            band_ = Image(Width(), count);
+        DrawScaled(view_, filter_, band_, 0, -first, Width(), Height());
+        for (int i = 0; i < count; ++i)
+            rows[i] = band_.Row(i);
+    }
+
+private:
+    ArrivingImage& source_;
+    const ImageView view_;
+    const StretchFilter filter_;
+    Image band_;
+};
+
+// The form that makes a command's result a band at a time: from its rows as they are (bandwise
+// with its margin), or from the whole picture once it is read (a turn, a flip).
+struct RowForm {
+    int margin = -1;  // bandwise with this margin; -1 when not bandwise
+    std::unique_ptr<RowSource> (*whole)(ImageView) = nullptr;
+};
+
 // A command without a value, with the form that makes its result a band at a time when it has one.
-ImageCommand Plain(std::string_view name, bool changesSize, void (*change)(Image&),
-                   std::unique_ptr<RowSource> (*rows)(const Image&) = nullptr)
+ImageCommand Plain(std::string_view name, bool changesSize, void (*change)(Image&), RowForm form = {})
 {
     ImageCommand command{name, {}, changesSize, [change](Image& image, std::string_view value) {
                              NoValue(value);
                              change(image);
                          }};
-    if (rows)
-        command.rows = [rows](const Image& image, std::string_view value) {
+    if (form.margin >= 0) {
+        command.rows = [change, margin = form.margin](ArrivingImage& image, std::string_view value) {
             NoValue(value);
-            return rows(image);
+            return Bandwise(image, margin, change);
+        };
+        command.rowsWhileReading = true;
+    }
+    else if (form.whole)
+        command.rows = [whole = form.whole](ArrivingImage& image, std::string_view value) {
+            NoValue(value);
+            image.Await(image.View().Height());
+            return whole(image.View());
         };
     return command;
 }
@@ -66,9 +144,21 @@ void Brightness(Image& image, std::string_view value)
     AdjustBrightness(image, Number(value, -255, 255, "N"));
 }
 
+std::unique_ptr<RowSource> BrightnessRows(ArrivingImage& image, std::string_view value)
+{
+    const int offset = Number(value, -255, 255, "N");
+    return Bandwise(image, 0, [offset](Image& band) { AdjustBrightness(band, offset); });
+}
+
 void Contrast(Image& image, std::string_view value)
 {
     AdjustContrast(image, Number(value, -255, 255, "N"));
+}
+
+std::unique_ptr<RowSource> ContrastRows(ArrivingImage& image, std::string_view value)
+{
+    const int amount = Number(value, -255, 255, "N");
+    return Bandwise(image, 0, [amount](Image& band) { AdjustContrast(band, amount); });
 }
 
 // border=T,B,L,R[,RRGGBB]: the widths of the four sides, then the colour, red first; black when
@@ -107,8 +197,14 @@ std::string ResamplerNameList()
     return list;
 }
 
+struct ResizeValue {
+    int width;
+    int height;
+    StretchFilter filter;
+};
+
 // resize=WxH[,FILTER]: the new size and the resampler, linear when it is left out.
-void ResizeCommand(Image& image, std::string_view value)
+ResizeValue ParseResize(std::string_view value)
 {
     const std::vector<std::string_view> parts = Split(value, ',');
     if (parts.size() > 2)
@@ -125,7 +221,19 @@ void ResizeCommand(Image& image, std::string_view value)
             Bad("FILTER must be " + ResamplerNameList());
         filter = resampler->filter;
     }
-    image = Resize(image, width, height, filter);
+    return {width, height, filter};
+}
+
+void ResizeCommand(Image& image, std::string_view value)
+{
+    const ResizeValue resize = ParseResize(value);
+    image = Resize(image, resize.width, resize.height, resize.filter);
+}
+
+std::unique_ptr<RowSource> ResizedRowsOf(ArrivingImage& image, std::string_view value)
+{
+    const ResizeValue resize = ParseResize(value);
+    return std::make_unique<ResizedRows>(image, resize.width, resize.height, resize.filter);
 }
 
 // crop=X,Y,W,H: the rectangle kept, limited to the picture as a selection is.
@@ -148,24 +256,32 @@ void CropCommand(Image& image, std::string_view value)
 std::vector<ImageCommand> MakeCommands()
 {
     std::vector<ImageCommand> commands = {
-        Plain("flip", false, Flip, FlippedRows),
-        Plain("mirror", false, Mirror, MirroredRows),
-        Plain("rotate", true, RotateQuarterClockwise, RotatedQuarterClockwiseRows),
-        Plain("invert", false, Invert),
-        Plain("grayscale", false, Grayscale),
-        {"brightness", "N", false, Brightness},
-        {"contrast", "N", false, Contrast},
+        Plain("flip", false, Flip, {.whole = FlippedRows}),
+        Plain("mirror", false, Mirror, {.whole = MirroredRows}),
+        Plain("rotate", true, RotateQuarterClockwise, {.whole = RotatedQuarterClockwiseRows}),
+        Plain("invert", false, Invert, {.margin = 0}),
+        Plain("grayscale", false, Grayscale, {.margin = 0}),
+        {"brightness", "N", false, Brightness, BrightnessRows, true},
+        {"contrast", "N", false, Contrast, ContrastRows, true},
         {"border", "T,B,L,R[,RRGGBB]", true, Border},
-        {"resize", "WxH[,FILTER]", true, ResizeCommand},
+        {"resize", "WxH[,FILTER]", true, ResizeCommand, ResizedRowsOf, true},
         {"crop", "X,Y,W,H", true, CropCommand},
     };
     // A convolution is a command by the name of its table row, so a new kernel is one row there.
     for (const ConvolutionEffect& effect : ConvolutionEffects()) {
         const Kernel3x3 kernel = effect.kernel;
-        commands.push_back({effect.name, {}, false, [kernel](Image& image, std::string_view value) {
+        // Each row weighs the rows above and below it: bandwise with a margin of one row.
+        const auto convolve = [kernel](Image& image) { Convolve3x3(image, kernel); };
+        commands.push_back({effect.name, {}, false,
+                            [convolve](Image& image, std::string_view value) {
                                 NoValue(value);
-                                Convolve3x3(image, kernel);
-                            }});
+                                convolve(image);
+                            },
+                            [convolve](ArrivingImage& image, std::string_view value) {
+                                NoValue(value);
+                                return Bandwise(image, 1, convolve);
+                            },
+                            true});
     }
     return commands;
 }

@@ -32,9 +32,14 @@ struct ImageCommand {
     // (a command without a value takes only the empty one), Error when the work itself fails.
     std::function<void(Image& image, std::string_view value)> apply;
     // The same result made a band of rows at a time from the picture as a writer asks for it, for
-    // a last command whose result goes straight to a file; null for a command without that form.
-    // Throws as apply does. The picture must outlive the source, unchanged.
-    std::function<std::unique_ptr<RowSource>(const Image& image, std::string_view value)> rows = nullptr;
+    // a last command whose result goes straight to a file; each band waits only for the rows of
+    // the picture it needs, so it can be made while the picture is still read. Null for a command
+    // without that form. Throws as apply does. The picture must outlive the source.
+    std::function<std::unique_ptr<RowSource>(ArrivingImage& image, std::string_view value)> rows = nullptr;
+    // The row form is worth it only while the picture is still being read: with the whole picture
+    // at hand, applying the command is faster (it runs on every core) and holds no more memory
+    // than the bands do, or little more.
+    bool rowsWhileReading = false;
 };
 
 // Every command: flip, mirror, rotate, invert, grayscale, brightness, contrast, border, resize,

@@ -45,7 +45,7 @@ struct TurnedRows {
 };
 
 // Moves the source pixels of columns [x0, x1) and rows [y0, y1) to their turned places.
-void RotateRectPortable(const Image& source, const TurnedRows& result, int x0, int x1, int y0, int y1)
+void RotateRectPortable(ImageView source, const TurnedRows& result, int x0, int x1, int y0, int y1)
 {
     const int height = source.Height();
     for (int y = y0; y < y1; ++y) {
@@ -57,7 +57,7 @@ void RotateRectPortable(const Image& source, const TurnedRows& result, int x0, i
 
 // Turns source columns [x0, x1) into result rows [x0, x1), in square tiles so that both the
 // rows read and the rows written stay in the cache.
-void RotateColumns(const Image& source, const TurnedRows& result, int x0, int x1, SimdLevel level)
+void RotateColumns(ImageView source, const TurnedRows& result, int x0, int x1, SimdLevel level)
 {
     constexpr int kTile = 64;
     const int height = source.Height();
@@ -129,7 +129,7 @@ private:
 
 class Flipped final : public RowSource {
 public:
-    explicit Flipped(const Image& source) : RowSource(source.Width(), source.Height()), source_(source) {}
+    explicit Flipped(ImageView source) : RowSource(source.Width(), source.Height()), source_(source) {}
     void Band(int first, int count, const Pixel** rows) override
     {
         for (int i = 0; i < count; ++i)
@@ -137,12 +137,12 @@ public:
     }
 
 private:
-    const Image& source_;
+    const ImageView source_;
 };
 
 class Mirrored final : public MadeRows {
 public:
-    explicit Mirrored(const Image& source) : MadeRows(source.Width(), source.Height()), source_(source) {}
+    explicit Mirrored(ImageView source) : MadeRows(source.Width(), source.Height()), source_(source) {}
     void Band(int first, int count, const Pixel** rows) override
     {
         Pixel* out = Room(count, rows);
@@ -155,13 +155,13 @@ public:
     }
 
 private:
-    const Image& source_;
+    const ImageView source_;
     const SimdLevel level_ = ActiveSimdLevel();
 };
 
 class Rotated final : public MadeRows {
 public:
-    explicit Rotated(const Image& source) : MadeRows(source.Height(), source.Width()), source_(source) {}
+    explicit Rotated(ImageView source) : MadeRows(source.Height(), source.Width()), source_(source) {}
     void Band(int first, int count, const Pixel** rows) override
     {
         // Result rows [first, first + count) are source columns [first, first + count): each source
@@ -171,7 +171,7 @@ public:
     }
 
 private:
-    const Image& source_;
+    const ImageView source_;
     const SimdLevel level_ = ActiveSimdLevel();
 };
 
@@ -232,8 +232,8 @@ void RotateQuarterClockwise(Image& image)
     image = std::move(result);
 }
 
-std::unique_ptr<RowSource> FlippedRows(const Image& source) { return std::make_unique<Flipped>(source); }
-std::unique_ptr<RowSource> MirroredRows(const Image& source) { return std::make_unique<Mirrored>(source); }
-std::unique_ptr<RowSource> RotatedQuarterClockwiseRows(const Image& source) { return std::make_unique<Rotated>(source); }
+std::unique_ptr<RowSource> FlippedRows(ImageView source) { return std::make_unique<Flipped>(source); }
+std::unique_ptr<RowSource> MirroredRows(ImageView source) { return std::make_unique<Mirrored>(source); }
+std::unique_ptr<RowSource> RotatedQuarterClockwiseRows(ImageView source) { return std::make_unique<Rotated>(source); }
 
 }  // namespace imaging

@@ -20,9 +20,9 @@ void RotateQuarterClockwise(Image& image);
 // The results of Flip, Mirror and RotateQuarterClockwise on source, made a band of rows at a time
 // as they are asked for, in a buffer of one band: a result that goes straight to a file is then
 // never whole in memory beside its source. Each gives exactly the pixels the function above
-// gives. source must outlive the result, unchanged. The bands are made on the calling thread.
-std::unique_ptr<RowSource> FlippedRows(const Image& source);
-std::unique_ptr<RowSource> MirroredRows(const Image& source);
-std::unique_ptr<RowSource> RotatedQuarterClockwiseRows(const Image& source);
+// gives. source's pixels must outlive the result, unchanged. The bands are made on the calling thread.
+std::unique_ptr<RowSource> FlippedRows(ImageView source);
+std::unique_ptr<RowSource> MirroredRows(ImageView source);
+std::unique_ptr<RowSource> RotatedQuarterClockwiseRows(ImageView source);
 
 }  // namespace imaging

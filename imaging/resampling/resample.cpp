@@ -90,14 +90,14 @@ void ForRowChunks(const ResampleTuning& tuning, int first, int last, long long w
 // ---------------------------------------------------------------------------------------------
 // Plain copy and nearest neighbour
 
-void CopyVisible(const Image& source, Image& destination, int dx, int dy, Range columns, Range rows)
+void CopyVisible(ImageView source, Image& destination, int dx, int dy, Range columns, Range rows)
 {
     const std::size_t bytes = std::size_t(columns.Size()) * sizeof(Pixel);
     for (int j = rows.first; j < rows.last; ++j)
         std::memcpy(destination.Row(dy + j) + dx + columns.first, source.Row(j) + columns.first, bytes);
 }
 
-void DrawNearest(const Image& source, Image& destination, int dx, int dy, int dw, int dh, Range columns,
+void DrawNearest(ImageView source, Image& destination, int dx, int dy, int dw, int dh, Range columns,
                  Range rows, const ResampleTuning& tuning)
 {
     std::vector<int> sourceColumn(static_cast<std::size_t>(columns.Size()));
@@ -196,7 +196,7 @@ __attribute__((target("avx2"))) void BlendColumnsAvx2(const Pixel* line, const i
 }
 #endif
 
-void DrawBilinear(const Image& source, Image& destination, int dx, int dy, int dw, int dh, Range columns,
+void DrawBilinear(ImageView source, Image& destination, int dx, int dy, int dw, int dh, Range columns,
                   Range rows, const ResampleTuning& tuning, bool vector)
 {
     const int width = columns.Size();
@@ -412,7 +412,7 @@ __attribute__((target("avx2"))) void RowFromSumsAvx2(const std::int32_t* sums, c
 }
 #endif
 
-void DrawSeparable(const Image& source, StretchFilter filter, Image& destination, int dx, int dy, int dw, int dh,
+void DrawSeparable(ImageView source, StretchFilter filter, Image& destination, int dx, int dy, int dw, int dh,
                    Range columns, Range rows, const ResampleTuning& tuning, bool vector)
 {
     const ContiguousLists columnLists = BuildContiguousLists(source.Width(), dw, columns, filter, vector);
@@ -473,13 +473,18 @@ const Resampler* FindResampler(std::string_view name)
 
 void DrawScaled(const Image& source, StretchFilter filter, Image& destination, int dx, int dy, int dw, int dh)
 {
-    if (dw <= 0 || dh <= 0 || source.Empty() || destination.Empty())
-        return;
-    if (&source == &destination) {
+    if (&source == &destination && !source.Empty()) {
         const Image copy = source;
-        DrawScaled(copy, filter, destination, dx, dy, dw, dh);
+        DrawScaled(ImageView(copy), filter, destination, dx, dy, dw, dh);
         return;
     }
+    DrawScaled(ImageView(source), filter, destination, dx, dy, dw, dh);
+}
+
+void DrawScaled(ImageView source, StretchFilter filter, Image& destination, int dx, int dy, int dw, int dh)
+{
+    if (dw <= 0 || dh <= 0 || source.Empty() || destination.Empty())
+        return;
     const Range columns = VisibleRange(dx, dw, destination.Width());
     const Range rows = VisibleRange(dy, dh, destination.Height());
     if (columns.Size() == 0 || rows.Size() == 0)
@@ -500,6 +505,29 @@ void DrawScaled(const Image& source, StretchFilter filter, Image& destination, i
         DrawSeparable(source, filter, destination, dx, dy, dw, dh, columns, rows, tuning, vector);
         break;
     }
+}
+
+int ScaledSourceRowsEnd(int sourceWidth, int sourceHeight, int dw, int dh, StretchFilter filter, int first, int count)
+{
+    int end = 0;
+    for (int j = first; j < first + count; ++j) {
+        switch (ChooseResampleMethod(sourceWidth, sourceHeight, dw, dh, filter)) {
+        case ResampleMethod::Copy:
+            end = std::max(end, j + 1);
+            break;
+        case ResampleMethod::Nearest:
+            end = std::max(end, NearestSourceIndex(sourceHeight, dh, j) + 1);
+            break;
+        case ResampleMethod::Bilinear:
+            end = std::max(end, std::min(BilinearSourceTap(sourceHeight, dh, j).first + 1, sourceHeight - 1) + 1);
+            break;
+        case ResampleMethod::Separable:
+            for (const auto& [index, weight] : BuildMappingList(sourceHeight, dh, j, filter))
+                end = std::max(end, index + 1);
+            break;
+        }
+    }
+    return std::min(end, sourceHeight);
 }
 
 Image Resize(const Image& source, int width, int height, StretchFilter filter)

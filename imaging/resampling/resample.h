@@ -29,6 +29,15 @@ const Resampler* FindResampler(std::string_view name);
 void DrawScaled(const Image& source, StretchFilter filter, Image& destination, int dx, int dy, int dw,
                 int dh);
 
+// The same with the source's pixels held elsewhere (see ImageView); source and destination must
+// not share pixels.
+void DrawScaled(ImageView source, StretchFilter filter, Image& destination, int dx, int dy, int dw, int dh);
+
+// How many of the source's top rows drawing it as a dw x dh rectangle reads for the rectangle's rows
+// [first, first + count): one past the lowest row read. For work that draws a picture while its
+// lower rows are still being read.
+int ScaledSourceRowsEnd(int sourceWidth, int sourceHeight, int dw, int dh, StretchFilter filter, int first, int count);
+
 // A new width x height image holding `source` drawn with `filter`. Throws Error when the size is
 // not acceptable or the source is empty.
 Image Resize(const Image& source, int width, int height, StretchFilter filter);

@@ -131,6 +131,19 @@ TEST_P(PixmendBatchFailureTest, ExitsWithOneAndOneLineAndLeavesTheOutputAlone)
     TempFolder folder;
     ASSERT_TRUE(imaging::SaveImageFile(PatternImage(4, 4), Path(folder.File("in.bmp"))));
     WriteBytes(folder.File("damaged.bmp"), "BM not really a bitmap");
+    // Pictures that fail only part-way, after the writer has begun taking their first rows: cut in
+    // the middle of the pixels, or damaged after the last of them (the PNG end chunk's check sum).
+    const imaging::Image tall = PatternImage(64, 3001);
+    for (const char* name : {"tall.png", "tall.jpg"}) {
+        ASSERT_TRUE(imaging::SaveImageFile(tall, Path(folder.File(name))));
+        const QByteArray file = ReadBytes(folder.File(name));
+        WriteBytes(folder.File(QString("cut-") + name), file.left(file.size() * 3 / 5));
+        if (QString(name).endsWith(".png")) {
+            QByteArray damaged = file;
+            damaged[damaged.size() - 1] = char(damaged[damaged.size() - 1] ^ 0x55);
+            WriteBytes(folder.File("damaged-end.png"), damaged);
+        }
+    }
     WriteBytes(folder.File("out.png"), "previous output");
     WriteBytes(folder.File("out.ico"), "previous icon");
 
@@ -158,6 +171,15 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"UnknownInputExtension", {"IN:in.xyz", "IN:out.png"}, "Unknown picture file extension (.xyz)"},
         FailureCase{"MissingInput", {"IN:none.bmp", "IN:out.png"}, "Cannot open file"},
         FailureCase{"DamagedInput", {"IN:damaged.bmp", "IN:out.png"}, "Bitmap image is not valid"},
+        FailureCase{"PngCutInItsPixels", {"IN:cut-tall.png", "IN:out.png"}, "pixmend-batch: PNG: Unexpected end of file\n"},
+        FailureCase{"PngCutInItsPixelsThenBlurred", {"IN:cut-tall.png", "IN:out.png", "blur"},
+                    "pixmend-batch: PNG: Unexpected end of file\n"},
+        FailureCase{"PngDamagedAfterItsPixels", {"IN:damaged-end.png", "IN:out.png", "invert"},
+                    "pixmend-batch: PNG: IEND: CRC error\n"},
+        FailureCase{"JpegCutInItsPixelsThenInverted", {"IN:cut-tall.jpg", "IN:out.png", "invert"},
+                    "pixmend-batch: JPEG: Premature end of JPEG file\n"},
+        FailureCase{"JpegCutInItsPixelsThenResized", {"IN:cut-tall.jpg", "IN:out.png", "resize=30x1000,lanczos"},
+                    "pixmend-batch: JPEG: Premature end of JPEG file\n"},
         FailureCase{"UnknownOperation", {"IN:in.bmp", "IN:out.png", "sparkle"}, "Unknown operation: sparkle"},
         FailureCase{"OutputFolderMissing", {"IN:in.bmp", "IN:missing/out.png"}, "Cannot create file"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -29,7 +29,7 @@ using testing_support::PatternImage;
 struct Transform {
     const char* name;
     void (*apply)(Image&);
-    std::unique_ptr<RowSource> (*rows)(const Image&);
+    std::unique_ptr<RowSource> (*rows)(imaging::ImageView);
 };
 
 const Transform kTransforms[] = {
