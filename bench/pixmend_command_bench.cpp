@@ -85,33 +85,14 @@ void BM_GaussianBlurBare(benchmark::State& state)
 BENCHMARK(BM_GaussianBlurBare)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // An effect through the window, from the click until its result is painted: the copy kept for
-// undo, the effect, the preview and the repaint of the visible view. The snapshot of the state
-// before it is written in the background, and then the copy the next command keeps is made there;
-// each click here comes once that work has ended, as for a user who looks at the result before the
-// next command (a quicker click waits for it). The copy the first click after opening keeps is
-// made there too, once the picture is open. The brightness preview's reduced copy is made in the
-// background; the repaint here only starts it.
-void EffectCommand(benchmark::State& state, const char* button)
-{
-    pixmend::TForm1 window(Picture("picture.bmp"), Folder().path());
-    ShowOpened(window);
-    QAction* effect = window.findChild<QAction*>(QString::fromLatin1(button));
-    for (auto _ : state) {
-        state.PauseTiming();
-        window.document().History().WaitForSnapshot();
-        QApplication::processEvents();
-        state.ResumeTiming();
-        effect->trigger();
-        window.imageView()->viewport()->repaint();
-    }
-    bench_support::CountPixelBytes(state, window.document().Image());
-}
-BENCHMARK_CAPTURE(EffectCommand, invert, "InvertBtn")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK_CAPTURE(EffectCommand, gaussian_blur, "GaussianBlurBtn")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-
-// The same, until the brightness preview, whose reduced copy is made in the background after the
-// view shows the result, shows it too.
-void EffectCommandUntilPreview(benchmark::State& state, const char* button)
+// undo, the effect and the repaint of the visible view. The snapshot of the state before it is
+// written in the background, and then the copy the next command keeps is made there; each click
+// here comes once that work has ended, as for a user who looks at the result before the next
+// command (a quicker click waits for it). The copy the first click after opening keeps is made
+// there too, once the picture is open. The brightness preview's reduced copy is made in the
+// background after the view shows the result: with untilPreview the click is timed until the
+// preview shows it too, without it the repaint only starts that copy.
+void TimeEffect(benchmark::State& state, const char* button, bool untilPreview)
 {
     pixmend::TForm1 window(Picture("picture.bmp"), Folder().path());
     ShowOpened(window);
@@ -124,12 +105,20 @@ void EffectCommandUntilPreview(benchmark::State& state, const char* button)
         state.ResumeTiming();
         effect->trigger();
         window.imageView()->viewport()->repaint();
-        while (preview->Reducing())
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        preview->viewport()->repaint();
+        if (untilPreview) {
+            while (preview->Reducing())
+                QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            preview->viewport()->repaint();
+        }
     }
     bench_support::CountPixelBytes(state, window.document().Image());
 }
+
+void EffectCommand(benchmark::State& state, const char* button) { TimeEffect(state, button, false); }
+BENCHMARK_CAPTURE(EffectCommand, invert, "InvertBtn")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK_CAPTURE(EffectCommand, gaussian_blur, "GaussianBlurBtn")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+void EffectCommandUntilPreview(benchmark::State& state, const char* button) { TimeEffect(state, button, true); }
 BENCHMARK_CAPTURE(EffectCommandUntilPreview, invert, "InvertBtn")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK_CAPTURE(EffectCommandUntilPreview, gaussian_blur, "GaussianBlurBtn")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
