@@ -117,7 +117,7 @@ struct RowForm {
 };
 
 // A command without a value, with the form that makes its result a band at a time when it has one.
-ImageCommand Plain(std::string_view name, bool changesSize, void (*change)(Image&), RowForm form = {})
+ImageCommand Plain(std::string_view name, bool changesSize, std::function<void(Image&)> change, RowForm form = {})
 {
     ImageCommand command{name, {}, changesSize, [change](Image& image, std::string_view value) {
                              NoValue(value);
@@ -139,26 +139,16 @@ ImageCommand Plain(std::string_view name, bool changesSize, void (*change)(Image
     return command;
 }
 
-void Brightness(Image& image, std::string_view value)
+// A gauge's command: "N" from -255 to 255, changing each pixel on its own, so a band at a time.
+ImageCommand Gauge(std::string_view name, void (*adjust)(Image&, int))
 {
-    AdjustBrightness(image, Number(value, -255, 255, "N"));
-}
-
-std::unique_ptr<RowSource> BrightnessRows(ArrivingImage& image, std::string_view value)
-{
-    const int offset = Number(value, -255, 255, "N");
-    return Bandwise(image, 0, [offset](Image& band) { AdjustBrightness(band, offset); });
-}
-
-void Contrast(Image& image, std::string_view value)
-{
-    AdjustContrast(image, Number(value, -255, 255, "N"));
-}
-
-std::unique_ptr<RowSource> ContrastRows(ArrivingImage& image, std::string_view value)
-{
-    const int amount = Number(value, -255, 255, "N");
-    return Bandwise(image, 0, [amount](Image& band) { AdjustContrast(band, amount); });
+    return {name, "N", false,
+            [adjust](Image& image, std::string_view value) { adjust(image, Number(value, -255, 255, "N")); },
+            [adjust](ArrivingImage& image, std::string_view value) {
+                const int amount = Number(value, -255, 255, "N");
+                return Bandwise(image, 0, [adjust, amount](Image& band) { adjust(band, amount); });
+            },
+            true};
 }
 
 // border=T,B,L,R[,RRGGBB]: the widths of the four sides, then the colour, red first; black when
@@ -261,8 +251,8 @@ std::vector<ImageCommand> MakeCommands()
         Plain("rotate", true, RotateQuarterClockwise, {.whole = RotatedQuarterClockwiseRows}),
         Plain("invert", false, Invert, {.margin = 0}),
         Plain("grayscale", false, Grayscale, {.margin = 0}),
-        {"brightness", "N", false, Brightness, BrightnessRows, true},
-        {"contrast", "N", false, Contrast, ContrastRows, true},
+        Gauge("brightness", AdjustBrightness),
+        Gauge("contrast", AdjustContrast),
         {"border", "T,B,L,R[,RRGGBB]", true, Border},
         {"resize", "WxH[,FILTER]", true, ResizeCommand, ResizedRowsOf, true},
         {"crop", "X,Y,W,H", true, CropCommand},
@@ -271,17 +261,7 @@ std::vector<ImageCommand> MakeCommands()
     for (const ConvolutionEffect& effect : ConvolutionEffects()) {
         const Kernel3x3 kernel = effect.kernel;
         // Each row weighs the rows above and below it: bandwise with a margin of one row.
-        const auto convolve = [kernel](Image& image) { Convolve3x3(image, kernel); };
-        commands.push_back({effect.name, {}, false,
-                            [convolve](Image& image, std::string_view value) {
-                                NoValue(value);
-                                convolve(image);
-                            },
-                            [convolve](ArrivingImage& image, std::string_view value) {
-                                NoValue(value);
-                                return Bandwise(image, 1, convolve);
-                            },
-                            true});
+        commands.push_back(Plain(effect.name, false, [kernel](Image& image) { Convolve3x3(image, kernel); }, {.margin = 1}));
     }
     return commands;
 }
