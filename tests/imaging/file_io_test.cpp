@@ -1,5 +1,6 @@
 #include "imaging/error.h"
 #include "imaging/file_io.h"
+#include "support/memory_limit.h"
 #include "support/save_cases.h"
 #include "support/test_files.h"
 
@@ -15,7 +16,6 @@
 #include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 using testing_support::ReadBytes;
@@ -152,45 +152,17 @@ TEST(FileIo, MappedFilesHoldTheFileAndFailLikeReadingIt)
 // What a save made by another process came to: "saved", or the error's text.
 std::string ReplaceInChildProcess(const std::string& path, const std::vector<std::uint8_t>& bytes, rlim_t sizeLimit)
 {
-    int channel[2];
-    if (::pipe(channel) != 0)
-        return "no pipe";
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        std::string report;
+    return testing_support::InChildProcess([&]() -> std::string {
         // Permission bits refuse nothing to root, so the save runs as the unprivileged "nobody".
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
-            report = "cannot become nobody";
-        } else {
-            // Past the limit a write fails with EFBIG instead of ending the process.
-            ::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{sizeLimit, sizeLimit};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-            try {
-                imaging::ReplaceFile(path, bytes);
-                report = "saved";
-            } catch (const imaging::Error& e) {
-                report = e.what();
-            }
-        }
-        const bool sent = ::write(channel[1], report.data(), report.size()) == ssize_t(report.size());
-        ::_exit(sent ? 0 : 1);
-    }
-    ::close(channel[1]);
-    std::string report;
-    char buffer[512];
-    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) != 0;) {
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            break;
-        report.append(buffer, std::size_t(n));
-    }
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? report : "the child failed";
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0))
+            return "cannot become nobody";
+        // Past the limit a write fails with EFBIG instead of ending the process.
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{sizeLimit, sizeLimit};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        imaging::ReplaceFile(path, bytes);
+        return "saved";
+    });
 }
 
 struct StatResult {

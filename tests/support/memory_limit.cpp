@@ -2,6 +2,7 @@
 
 #include "imaging/error.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <new>
 
@@ -25,7 +26,7 @@ std::uint64_t VirtualSize()
 
 }  // namespace
 
-std::string InChildWithMemoryLimit(std::uint64_t extra, const std::function<std::string()>& work)
+std::string InChildProcess(const std::function<std::string()>& work)
 {
     int fds[2];
     if (::pipe(fds) != 0)
@@ -35,12 +36,7 @@ std::string InChildWithMemoryLimit(std::uint64_t extra, const std::function<std:
         ::close(fds[0]);
         std::string result;
         try {
-            rlimit limit{};
-            limit.rlim_cur = limit.rlim_max = VirtualSize() + extra;
-            if (::setrlimit(RLIMIT_AS, &limit) != 0)
-                result = "(no limit)";
-            else
-                result = work();
+            result = work();
         } catch (const imaging::Error& e) {
             result = e.what();
         } catch (const std::bad_alloc&) {
@@ -53,16 +49,27 @@ std::string InChildWithMemoryLimit(std::uint64_t extra, const std::function<std:
     }
     ::close(fds[1]);
     std::string result;
-    char buffer[256];
-    ssize_t n;
-    while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0)
+    char buffer[512];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
         result.append(buffer, std::size_t(n));
+    }
     ::close(fds[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    if (!WIFEXITED(status))
-        return "(the child died)";
-    return result;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? result : "(the child failed)";
+}
+
+std::string InChildWithMemoryLimit(std::uint64_t extra, const std::function<std::string()>& work)
+{
+    return InChildProcess([extra, &work] {
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = VirtualSize() + extra;
+        return ::setrlimit(RLIMIT_AS, &limit) != 0 ? std::string("(no limit)") : work();
+    });
 }
 
 }  // namespace testing_support
