@@ -509,9 +509,10 @@ void DrawScaled(ImageView source, StretchFilter filter, Image& destination, int 
 
 int ScaledSourceRowsEnd(int sourceWidth, int sourceHeight, int dw, int dh, StretchFilter filter, int first, int count)
 {
+    const ResampleMethod method = ChooseResampleMethod(sourceWidth, sourceHeight, dw, dh, filter);
     int end = 0;
     for (int j = first; j < first + count; ++j) {
-        switch (ChooseResampleMethod(sourceWidth, sourceHeight, dw, dh, filter)) {
+        switch (method) {
         case ResampleMethod::Copy:
             end = std::max(end, j + 1);
             break;
