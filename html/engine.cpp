@@ -3,7 +3,6 @@
 #include "common/error.h"
 #include "common/paths.h"
 
-#include <QBuffer>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -12,15 +11,12 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWebEnginePage>
-#include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInfo>
 #include <QWebEngineUrlRequestInterceptor>
-#include <QWebEngineUrlRequestJob>
 #include <QWebEngineUrlScheme>
-#include <QWebEngineUrlSchemeHandler>
 #include <QWebEngineView>
 
 #include <memory>
@@ -55,25 +51,6 @@ QString EngineScriptSource()
     return QString::fromUtf8(source);
 }
 
-// Serves the editing page, and nothing else, under the res scheme.
-class PageSchemeHandler : public QWebEngineUrlSchemeHandler {
-public:
-    using QWebEngineUrlSchemeHandler::QWebEngineUrlSchemeHandler;
-
-    void requestStarted(QWebEngineUrlRequestJob* job) override
-    {
-        QUrl url = job->requestUrl();
-        url.setFragment(QString());
-        if (url != EditorPageUrl()) {
-            job->fail(QWebEngineUrlRequestJob::UrlNotFound);
-            return;
-        }
-        auto* buffer = new QBuffer(job);
-        buffer->setData(ResourceBytes(QStringLiteral("editor.html")));
-        job->reply("text/html", buffer);
-    }
-};
-
 // The page never leaves the editing page: a clicked link, a refresh inside the content or a dropped
 // file would otherwise replace the document being edited.
 class EditorPage : public QWebEnginePage {
@@ -81,13 +58,13 @@ public:
     using QWebEnginePage::QWebEnginePage;
 
 protected:
-    bool acceptNavigationRequest(const QUrl& url, NavigationType, bool isMainFrame) override
+    // The editing page is given to the engine as text with the editing page's address as its base
+    // (Engine::Navigate): the browser then needs no round trip through a scheme handler on this
+    // thread, and the document's address is still EditorPageUrl(). That load is the only one let
+    // through, and only until it has finished.
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) override
     {
-        if (!isMainFrame)
-            return false;
-        QUrl page = url;
-        page.setFragment(QString());
-        return page == EditorPageUrl() && !loaded_;
+        return isMainFrame && !loaded_ && type == NavigationTypeTyped && url.scheme() == QLatin1String("data");
     }
 
 public:
@@ -115,7 +92,7 @@ public:
     static bool Allowed(const QWebEngineUrlRequestInfo& info)
     {
         const QString scheme = info.requestUrl().scheme().toLower();
-        if (scheme == QLatin1String(kScheme) || scheme == QLatin1String("data") || scheme == QLatin1String("blob"))
+        if (scheme == QLatin1String("data") || scheme == QLatin1String("blob"))
             return true;
         switch (info.resourceType()) {
         case QWebEngineUrlRequestInfo::ResourceTypeImage:
@@ -126,13 +103,6 @@ public:
         }
     }
 };
-
-// One handler per profile, owned by the profile.
-void InstallSchemeHandler(QWebEngineProfile* profile)
-{
-    if (!profile->urlSchemeHandler(QByteArray(kScheme)))
-        profile->installUrlSchemeHandler(QByteArray(kScheme), new PageSchemeHandler(profile));
-}
 
 }  // namespace
 
@@ -162,7 +132,6 @@ Engine::Engine(QWebEngineView* view, QObject* parent) : QObject(parent), view_(v
     RegisterEditorScheme();
     auto* page = new EditorPage(view_);
     view_->setPage(page);
-    InstallSchemeHandler(page->profile());
     page->setUrlRequestInterceptor(new FetchGuard(page));
 
     QWebEngineSettings* settings = page->settings();
@@ -238,7 +207,9 @@ void Engine::Navigate()
 {
     ready_ = false;
     static_cast<EditorPage*>(view_->page())->ResetLoaded();
-    view_->load(EditorPageUrl());
+    // Read once: the page is the same on every load.
+    static const QString pageHtml = QString::fromUtf8(ResourceBytes(QStringLiteral("editor.html")));
+    view_->setHtml(pageHtml, EditorPageUrl());
 }
 
 namespace {

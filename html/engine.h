@@ -27,8 +27,8 @@ public:
     static constexpr int kDefaultTimeoutMs = 10000;
 
     // Sets up view (page that refuses navigation away from the editing page, scripts of the
-    // document disabled, engine script injected, "res" scheme handler on its profile, requests
-    // other than pictures, video, sound and the editing page itself refused). The view
+    // document disabled, engine script injected, requests other than pictures, video, sound and
+    // the editing page itself refused). The view
     // stays owned by its parent widget.
     explicit Engine(QWebEngineView* view, QObject* parent = nullptr);
     ~Engine() override;
