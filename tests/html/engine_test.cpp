@@ -11,7 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include <QSignalSpy>
+#include <QWebEnginePage>
 #include <QTest>
 #include <QWebEngineView>
 
@@ -60,6 +64,28 @@ TEST_F(EngineTest, ContentRoundTripsThroughTheEditingDiv)
 {
     Fill("<p>Hello <b>world</b></p>");
     EXPECT_EQ(Markup(), "<p>Hello <b>world</b></p>");
+}
+
+// Once loaded, the page stays the editing page with the user's document, whatever load is asked
+// for: another text (the way the editing page itself is given) or the page's own address.
+TEST_F(EngineTest, OnceLoadedNoOtherLoadReplacesTheDocument)
+{
+    Fill("<p>kept</p>");
+    const std::pair<const char*, std::function<void()>> attempts[] = {
+        {"text", [this] { view_.setHtml(QStringLiteral("<p>other</p>"), html::EditorPageUrl()); }},
+        {"text without base", [this] { view_.setHtml(QStringLiteral("<p>other</p>")); }},
+        {"own address", [this] { view_.load(html::EditorPageUrl()); }},
+    };
+    for (const auto& [name, attempt] : attempts) {
+        SCOPED_TRACE(name);
+        QSignalSpy finished(view_.page(), &QWebEnginePage::loadFinished);
+        attempt();
+        // A refused load may report itself ended or not at all.
+        finished.wait(3000);
+        EXPECT_EQ(view_.url(), html::EditorPageUrl());
+        EXPECT_EQ(Markup(), "<p>kept</p>");
+        EXPECT_EQ(Call("ping").toString(), "pong");
+    }
 }
 
 TEST_F(EngineTest, UnknownCommandFailsWithItsName)
