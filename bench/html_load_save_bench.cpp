@@ -134,7 +134,7 @@ int main(int argc, char** argv)
         return window.nsecsElapsed() / 1e6;
     };
     // Alternated, so that both see the same state of the machine; the medians are compared.
-    constexpr int kRounds = 5;
+    constexpr int kRounds = 11;
     std::vector<double> editor, bare;
     for (int i = 0; i < kRounds; ++i) {
         editor.push_back(windowToEditable(QString()));
