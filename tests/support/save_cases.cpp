@@ -1,5 +1,7 @@
 #include "support/save_cases.h"
 
+#include "support/child_process.h"
+
 #include "support/test_files.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +20,6 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace testing_support {
@@ -210,42 +211,16 @@ std::string RunCaseInChild(const SaveCase& c, const std::string& folder, const S
 std::optional<Outcome> RunCase(const SaveCase& c, const std::string& folder, const SaveCall& save, const std::string& old,
                                const std::string& extension)
 {
-    int channel[2];
-    if (::pipe(channel) != 0)
-        return std::nullopt;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(channel[0]);
-        std::string out;
+    const std::optional<std::string> report = OutputOfChild([&]() -> std::string {
         try {
-            out = RunCaseInChild(c, folder, save, old, extension);
+            return RunCaseInChild(c, folder, save, old, extension);
         } catch (...) {
-            out = "the save threw something unexpected";
+            return "the save threw something unexpected";
         }
-        std::size_t sent = 0;
-        while (sent < out.size()) {
-            const ssize_t n = ::write(channel[1], out.data() + sent, out.size() - sent);
-            if (n <= 0)
-                break;
-            sent += std::size_t(n);
-        }
-        ::_exit(sent == out.size() ? 0 : 1);
-    }
-    ::close(channel[1]);
-    std::string in;
-    char buffer[65536];
-    for (ssize_t n; (n = ::read(channel[0], buffer, sizeof buffer)) != 0;) {
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            break;
-        in.append(buffer, std::size_t(n));
-    }
-    ::close(channel[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    });
+    if (!report)
         return std::nullopt;
+    const std::string& in = *report;
 
     Outcome o;
     std::size_t at = 0;
